@@ -1,0 +1,102 @@
+#include "app/instance.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "app/app.h"
+#include "app/openers.h"
+#include "app/watchdog.h"
+#include "platform/platform.h"
+#include "server/http_server.h"
+#include "server/local_client.h"
+#include "server/routes.h"
+
+namespace {
+
+constexpr auto kProbeLimit = std::chrono::seconds(3);
+constexpr std::size_t kProbeBytes = 8388608;
+constexpr int kQuitRetries = 40;
+constexpr auto kRetryWait = std::chrono::milliseconds(250);
+
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isVersionChar(char c) { return (c >= '0' && c <= '9') || c == '.'; }
+bool isLowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+// The captured run of the first match of  prefix + "(" + class + "+)" + "\"" ; empty when none.
+// A plain scan, so that an 8 MiB page costs no more than reading it.
+template <class CharClass>
+std::string firstCapture(std::string_view text, std::string_view prefix, CharClass inClass) {
+  for (auto at = text.find(prefix); at != std::string_view::npos; at = text.find(prefix, at + 1)) {
+    std::size_t start = at + prefix.size(), end = start;
+    while (end < text.size() && inClass(text[end])) ++end;
+    if (end > start && end < text.size() && text[end] == '"')
+      return std::string(text.substr(start, end - start));
+  }
+  return "";
+}
+
+}  // namespace
+
+Probe readProbe(std::string_view page) {
+  Probe probe;
+  if (firstCapture(page, "data-app=\"", isLetter) != app().ID) return probe;
+  probe.ours = true;
+  probe.version = firstCapture(page, "data-version=\"", isVersionChar);
+  probe.token = firstCapture(page, "var TOKEN = \"", isLowerHex);
+  return probe;
+}
+
+Probe running(const std::string& address) {
+  auto reply = localRequest(address, "GET", "/", {}, "", kProbeBytes, kProbeLimit);
+  if (!reply) return {};
+  return readProbe(reply->body);
+}
+
+void askToQuit(const std::string& address, const std::string& token) {
+  localRequest(address, "POST", "/api/quit", {{"X-Token", token}}, "{}", 0, kProbeLimit);
+}
+
+void openMain() { openApp("http://" + addr() + "/", 1400, 900, true); }
+
+namespace {
+
+std::unique_ptr<Listener> takeAddress() {
+  int port = app().Port;
+  setAddr(port);
+  if (auto listener = Listener::open(port)) return listener;
+
+  Probe probe = running(addr());
+  if (probe.ours && probe.version == app().Version) {
+    openMain();
+    return nullptr;
+  }
+  if (probe.ours && !probe.token.empty()) {
+    askToQuit(addr(), probe.token);
+    for (int i = 0; i < kQuitRetries; ++i) {
+      std::this_thread::sleep_for(kRetryWait);
+      if (auto listener = Listener::open(port)) return listener;
+    }
+  }
+  auto listener = Listener::open(0);
+  if (!listener) {
+    platform::messageBox(app().Title, "התוכנה לא הצליחה להיפתח. נסו להפעיל מחדש את המחשב.");
+    return nullptr;
+  }
+  setAddr(listener->port());
+  return listener;
+}
+
+}  // namespace
+
+void run() {
+  auto listener = takeAddress();
+  if (!listener) return;
+  std::thread([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    openMain();
+  }).detach();
+  RootHandler root = handler([] { std::_Exit(0); });
+  std::thread(watchWindows).detach();
+  listener->serve(root);
+}

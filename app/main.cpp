@@ -1,0 +1,17 @@
+// Tavrelo: a cash register served to a browser window from this computer.
+#include "app/app.h"
+#include "app/instance.h"
+#include "app/token.h"
+#include "server/assets.h"
+
+int main() {
+  sessionToken();  // drawn before anything else exists
+  App& a = appForStartup();
+  a.PageHTML = assets::pageHtml;
+  a.KitHTML = assets::kitHtml;
+  a.CoreJS = assets::coreJs;
+  a.EmblemPNG = assets::emblemPng;
+  a.LogoPNG = assets::logoPng;
+  run();
+  return 0;
+}

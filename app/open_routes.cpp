@@ -1,0 +1,42 @@
+#include "app/open_routes.h"
+
+#include <chrono>
+#include <thread>
+
+#include "app/app.h"
+#include "app/openers.h"
+#include "store/folders.h"
+
+namespace {
+constexpr const char* kBadLink = "קישור לא תקין";
+}
+
+ApiResult apiFolder(const Request&) {
+  openFile(outputDir());
+  return ApiResult::nothing();
+}
+
+ApiResult apiLink(const Request& request) {
+  struct {
+    std::string URL;
+  } link;
+  if (auto error = readBody(request, [&](const Fields& f) { return f.text("url", link.URL); }))
+    return ApiResult::error(*error);
+  // Only https goes to the browser: any other scheme could start a program on this computer.
+  if (link.URL.size() < 8 || link.URL.compare(0, 8, "https://") != 0)
+    return ApiResult::error(kBadLink);
+  openBrowser(link.URL);
+  return ApiResult::nothing();
+}
+
+void goSite() { openBrowser(siteURL()); }
+
+ApiHandler apiQuit(std::function<void()> quit) {
+  return [quit = std::move(quit)](const Request&) {
+    std::thread([quit] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      quit();
+    }).detach();
+    return ApiResult::nothing();
+  };
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The operating system, behind one interface. posix.cpp and win32.cpp implement it; the build picks
+// one. Nothing outside platform/ asks which system it runs on.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// A failed operation: a text that names the failing call and the path. Empty means success.
+using Failure = std::optional<std::string>;
+
+// --- environment and well-known folders ------------------------------------------------------
+
+// The value of an environment variable; empty when it is unset.
+std::string env(const char* name);
+// The user's configuration folder base; empty when the system cannot tell.
+std::string configBase();
+// The user's local (cache) folder base; empty when the system cannot tell.
+std::string localBase();
+// The system's temporary folder.
+std::string tempDir();
+// The user's home folder; empty when unknown.
+std::string homeDir();
+// The user's Documents folder as the system's own look-up names it; empty when it cannot tell.
+std::string knownDocumentsDir();
+
+// --- file system -------------------------------------------------------------------------------
+
+std::string joinPath(std::string_view folder, std::string_view name);
+std::string parentPath(std::string_view path);
+
+enum class PathStatus { Missing, Exists, Unknown };
+// Missing only when the system says the path does not exist; Unknown for any other failure.
+PathStatus pathStatus(const std::string& path);
+// Creates the folder and its missing parents (mode 0755).
+Failure makeDirs(const std::string& path);
+// Writes the bytes to a new or truncated file (mode 0644) and flushes them to the disk.
+Failure writeFileSynced(const std::string& path, std::string_view bytes);
+// Creates the file only when no file has the name yet, and writes the bytes.
+// `exists` is set when the name was taken.
+Failure createFileExclusive(const std::string& path, std::string_view bytes, bool& exists);
+// Renames over an existing file.
+Failure renameReplace(const std::string& from, const std::string& to);
+// Makes a completed rename in the folder durable (a no-op where the system does it itself).
+Failure syncFolder(const std::string& folder);
+std::optional<std::string> readFile(const std::string& path);
+Failure removeFile(const std::string& path);
+// The names (not paths) of the entries of a folder; empty when it cannot be read.
+std::vector<std::string> listFolder(const std::string& folder);
+
+// --- processes --------------------------------------------------------------------------------
+
+// True when the process runs with administrator rights (root).
+bool isRoot();
+// The Chromium-family browser to use for application windows and PDF printing; empty when none.
+std::string findBrowser();
+// Starts a program from an argument vector (argv[0] is the program), without a shell, detached and
+// not waited for. Returns false when it could not be started.
+bool startDetached(const std::vector<std::string>& argv, bool hidden);
+// Starts a program with its window hidden and waits for it at most `deadline`; a program still
+// running then is killed. Returns false when it could not be started.
+bool runHidden(const std::vector<std::string>& argv, std::chrono::milliseconds deadline);
+// Hands an address, file or folder to the system's default handler.
+void openWithShell(const std::string& target);
+// Shows the file selected in the system's file manager.
+void showInFolder(const std::string& path);
+// A blocking message to the user, right to left.
+void messageBox(const std::string& title, const std::string& text);
+
+// --- randomness -------------------------------------------------------------------------------
+
+// Bytes from the system's cryptographic random source; false when it failed.
+bool randomBytes(unsigned char* out, std::size_t count);
+
+// --- network ------------------------------------------------------------------------------------
+
+// Prepares a listening socket before it is bound: the address must be taken over at once from an
+// instance that just quit, but never shared with another socket that listens on it.
+void prepareListener(std::intptr_t nativeSocket);
+
+}  // namespace platform

@@ -1,0 +1,383 @@
+// The platform interface on Linux and other POSIX systems: XDG folders stand for the known folders,
+// a Chromium-family browser on PATH for the application browser, xdg-open for the shell.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/random.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include "platform/platform.h"
+
+namespace platform {
+namespace {
+
+std::string failure(const char* call, const std::string& path) {
+  return std::string(call) + " " + path + ": " + std::strerror(errno);
+}
+
+// A file descriptor that closes itself.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
+
+Failure writeAll(int fd, std::string_view bytes, const std::string& path) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return failure("write", path);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return std::nullopt;
+}
+
+std::string orEmpty(const char* value) { return value ? value : ""; }
+
+bool isExecutable(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::string findOnPath(const std::string& program) {
+  std::stringstream dirs(env("PATH"));
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    if (dir.empty()) continue;
+    std::string candidate = joinPath(dir, program);
+    if (isExecutable(candidate)) return candidate;
+  }
+  return "";
+}
+
+// The XDG_DOCUMENTS_DIR line of user-dirs.dirs, with $HOME expanded.
+std::string documentsFromUserDirs() {
+  std::string base = env("XDG_CONFIG_HOME");
+  if (base.empty() && !homeDir().empty()) base = joinPath(homeDir(), ".config");
+  if (base.empty()) return "";
+  std::ifstream in(joinPath(base, "user-dirs.dirs"));
+  std::string line;
+  const std::string key = "XDG_DOCUMENTS_DIR=";
+  while (std::getline(in, line)) {
+    if (line.rfind(key, 0) != 0) continue;
+    std::string value = line.substr(key.size());
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+      value = value.substr(1, value.size() - 2);
+    if (value.rfind("$HOME", 0) == 0) value = homeDir() + value.substr(5);
+    return value;
+  }
+  return "";
+}
+
+// Starts argv in a new session with its standard streams on /dev/null. Returns the child's pid, or
+// -1 when the program could not be started (the exec's failure comes back through a pipe).
+pid_t spawn(const std::vector<std::string>& argv) {
+  if (argv.empty()) return -1;
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return -1;
+  pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(report[0]);
+    ::close(report[1]);
+    return -1;
+  }
+  if (pid == 0) {
+    ::setsid();
+    int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0) {
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+    }
+    ::signal(SIGPIPE, SIG_DFL);
+    ::execvp(args[0], args.data());
+    int err = errno;
+    (void)!::write(report[1], &err, sizeof err);
+    ::_exit(127);
+  }
+  ::close(report[1]);
+  int err = 0;
+  ssize_t n;
+  do n = ::read(report[0], &err, sizeof err);
+  while (n < 0 && errno == EINTR);
+  ::close(report[0]);
+  if (n > 0) {
+    ::waitpid(pid, nullptr, 0);
+    return -1;
+  }
+  return pid;
+}
+
+// Waits for the child until the deadline; a child still running then is killed with its session.
+// Returns the exit status, or nullopt when it had to be killed.
+std::optional<int> waitFor(pid_t pid, std::chrono::milliseconds deadline) {
+  auto end = std::chrono::steady_clock::now() + deadline;
+  for (;;) {
+    int status = 0;
+    pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (done < 0 && errno != EINTR) return -1;
+    if (std::chrono::steady_clock::now() >= end) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ::kill(-pid, SIGKILL);
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  return std::nullopt;
+}
+
+// file:// address of an absolute path, each byte outside the unreserved set percent-encoded.
+std::string fileUri(const std::string& path) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out = "file://";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string env(const char* name) { return orEmpty(std::getenv(name)); }
+
+std::string configBase() {
+  std::string xdg = env("XDG_CONFIG_HOME");
+  if (!xdg.empty()) return xdg;
+  return homeDir().empty() ? "" : joinPath(homeDir(), ".config");
+}
+
+std::string localBase() {
+  std::string xdg = env("XDG_CACHE_HOME");
+  if (!xdg.empty()) return xdg;
+  return homeDir().empty() ? "" : joinPath(homeDir(), ".cache");
+}
+
+std::string tempDir() {
+  std::string tmp = env("TMPDIR");
+  return tmp.empty() ? "/tmp" : tmp;
+}
+
+std::string homeDir() { return env("HOME"); }
+
+std::string knownDocumentsDir() {
+  std::string xdg = env("XDG_DOCUMENTS_DIR");
+  if (!xdg.empty()) return xdg;
+  return documentsFromUserDirs();
+}
+
+std::string joinPath(std::string_view folder, std::string_view name) {
+  std::string out(folder);
+  if (!out.empty() && out.back() != '/') out += '/';
+  out += name;
+  return out;
+}
+
+std::string parentPath(std::string_view path) {
+  auto slash = path.find_last_of('/');
+  if (slash == std::string_view::npos) return ".";
+  if (slash == 0) return "/";
+  return std::string(path.substr(0, slash));
+}
+
+PathStatus pathStatus(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) return PathStatus::Exists;
+  return errno == ENOENT ? PathStatus::Missing : PathStatus::Unknown;
+}
+
+Failure makeDirs(const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return std::nullopt;
+    errno = ENOTDIR;
+    return failure("mkdir", path);
+  }
+  std::string parent = parentPath(path);
+  if (parent != path) {
+    if (auto failed = makeDirs(parent)) return failed;
+  }
+  if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return failure("mkdir", path);
+  return std::nullopt;
+}
+
+Failure writeFileSynced(const std::string& path, std::string_view bytes) {
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (fd.get() < 0) return failure("open", path);
+  if (auto failed = writeAll(fd.get(), bytes, path)) return failed;
+  if (::fsync(fd.get()) != 0) return failure("fsync", path);
+  if (::close(fd.release()) != 0) return failure("close", path);
+  return std::nullopt;
+}
+
+Failure createFileExclusive(const std::string& path, std::string_view bytes, bool& exists) {
+  exists = false;
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  if (fd.get() < 0) {
+    exists = errno == EEXIST;
+    return failure("open", path);
+  }
+  if (auto failed = writeAll(fd.get(), bytes, path)) return failed;
+  if (::close(fd.release()) != 0) return failure("close", path);
+  return std::nullopt;
+}
+
+Failure renameReplace(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return failure("rename", from);
+  return std::nullopt;
+}
+
+Failure syncFolder(const std::string& folder) {
+  Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0) return failure("open", folder);
+  if (::fsync(fd.get()) != 0) return failure("fsync", folder);
+  return std::nullopt;
+}
+
+std::optional<std::string> readFile(const std::string& path) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return std::nullopt;
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  std::string out;
+  out.reserve(static_cast<std::size_t>(st.st_size));
+  char buf[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  return out;
+}
+
+Failure removeFile(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) return failure("unlink", path);
+  return std::nullopt;
+}
+
+std::vector<std::string> listFolder(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return names;
+  while (dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+bool isRoot() { return ::geteuid() == 0; }
+
+std::string findBrowser() {
+  for (const char* name : {"microsoft-edge", "microsoft-edge-stable", "google-chrome",
+                           "google-chrome-stable", "chromium", "chromium-browser"}) {
+    std::string path = findOnPath(name);
+    if (!path.empty()) return path;
+  }
+  return "";
+}
+
+bool startDetached(const std::vector<std::string>& argv, bool /*hidden: no window to hide here*/) {
+  pid_t pid = spawn(argv);
+  if (pid < 0) return false;
+  // Reaped on a thread of its own so that no zombie is left while the caller goes on.
+  std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+  return true;
+}
+
+bool runHidden(const std::vector<std::string>& argv, std::chrono::milliseconds deadline) {
+  pid_t pid = spawn(argv);
+  if (pid < 0) return false;
+  waitFor(pid, deadline);
+  return true;
+}
+
+void openWithShell(const std::string& target) { startDetached({"xdg-open", target}, true); }
+
+void showInFolder(const std::string& path) {
+  std::thread([path] {
+    if (!env("DBUS_SESSION_BUS_ADDRESS").empty()) {
+      pid_t pid = spawn({"dbus-send", "--session", "--print-reply",
+                         "--dest=org.freedesktop.FileManager1", "--type=method_call",
+                         "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1.ShowItems",
+                         "array:string:" + fileUri(path), "string:"});
+      if (pid >= 0 && waitFor(pid, std::chrono::seconds(3)) == 0) return;
+    }
+    openWithShell(parentPath(path));
+  }).detach();
+}
+
+void messageBox(const std::string& title, const std::string& text) {
+  bool display = !env("DISPLAY").empty() || !env("WAYLAND_DISPLAY").empty();
+  if (display && !findOnPath("zenity").empty()) {
+    pid_t pid = spawn({"zenity", "--info", "--title=" + title, "--text=" + text});
+    if (pid >= 0) {
+      waitFor(pid, std::chrono::hours(24));
+      return;
+    }
+  }
+  std::cerr << title << ": " << text << std::endl;
+}
+
+bool randomBytes(unsigned char* out, std::size_t count) {
+  while (count > 0) {
+    ssize_t n = ::getrandom(out, count, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    out += n;
+    count -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void prepareListener(std::intptr_t nativeSocket) {
+  // Lets a new instance bind while the quitting one's connections sit in TIME_WAIT.
+  int on = 1;
+  ::setsockopt(static_cast<int>(nativeSocket), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+}
+
+}  // namespace platform

@@ -1,0 +1,3 @@
+#include "print/docx.h"
+
+ApiResult apiDocx(const Request&) { return ApiResult::error("not built yet"); }

@@ -1,0 +1,5 @@
+#pragma once
+// Word documents.
+#include "server/api.h"
+
+ApiResult apiDocx(const Request& request);

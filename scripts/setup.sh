@@ -1,0 +1,35 @@
+#!/bin/sh
+# Installs what building and testing Tavrelo needs, from Debian's packages and npm. Installs only
+# what is missing, so a second run is quick. Needs root (or sudo) for apt-get.
+#   scripts/setup.sh          what building and running the register needs
+#   scripts/setup.sh --tests  and what the tests need besides
+set -eu
+cd "$(dirname "$0")/.."
+
+packages="cmake g++ make pkg-config libboost-dev nlohmann-json3-dev libcurl4-openssl-dev zlib1g-dev
+  chromium fonts-noto-color-emoji"
+if [ "${1:-}" = "--tests" ]; then
+  packages="$packages libgtest-dev nodejs npm iproute2 util-linux poppler-utils python3 python3-docx
+    unzip libxml2-utils libreoffice-writer-nogui"
+fi
+
+missing=""
+for p in $packages; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
+done
+# A node that is already there (a newer one than Debian's) serves as it is.
+if command -v node >/dev/null 2>&1; then
+  missing=$(echo "$missing" | tr ' ' '\n' | grep -v -x -e nodejs -e npm | tr '\n' ' ')
+fi
+
+if [ -n "$(echo "$missing" | tr -d ' ')" ]; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "Installing:$missing"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+fi
+
+if [ "${1:-}" = "--tests" ]; then
+  npm ci --no-audit --no-fund --loglevel=error
+fi

@@ -1,0 +1,42 @@
+#pragma once
+// What an API handler sees: the request, and a result, nothing or an error message in return.
+// Handlers know nothing of headers, status codes or encodings; the envelope does that.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "server/http.h"
+#include "server/json.h"
+
+// The recurring user messages of the API.
+inline constexpr const char* kBadBody = "המידע שנשלח לא תקין";
+inline constexpr const char* kSaveFailed = "השמירה לא הצליחה";
+inline constexpr const char* kNotFound = "לא נמצא";
+
+class ApiResult {
+ public:
+  enum class Kind { Nothing, Value, Error };
+
+  static ApiResult nothing() { return ApiResult(Kind::Nothing, ""); }
+  // A reply value given as JSON text; the envelope writes it in the compact, escaped reply form.
+  static ApiResult json(std::string jsonText) { return ApiResult(Kind::Value, std::move(jsonText)); }
+  static ApiResult value(const Json& v) { return json(dumpJson(v)); }
+  static ApiResult error(std::string message) { return ApiResult(Kind::Error, std::move(message)); }
+
+  Kind kind() const { return kind_; }
+  // The JSON text of a value, or the message of an error.
+  const std::string& text() const { return text_; }
+
+ private:
+  ApiResult(Kind kind, std::string text) : kind_(kind), text_(std::move(text)) {}
+  Kind kind_;
+  std::string text_;
+};
+
+using ApiHandler = std::function<ApiResult(const Request&)>;
+
+// The one way a handler reads its body: the first JSON value of it, decoded by `decode`, which
+// reads the record's members through Fields and returns false on a member of the wrong type.
+// Returns the user's error message on any failure (empty body, not JSON, wrong type, cut body).
+std::optional<std::string> readBody(const Request& request,
+                                    const std::function<bool(const Fields&)>& decode);

@@ -1,0 +1,167 @@
+// The one place that knows Boost.Beast on the serving side. Each connection has a thread and an
+// io_context of its own, so a long request (a PDF that takes a minute) or an idle keep-alive
+// connection never holds up another one. Asynchronous operations run to completion one at a time
+// on that thread; they are used only because they are the ones that honour a time limit.
+#include "server/http_server.h"
+
+#include <boost/asio.hpp>
+#include <limits>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <thread>
+
+#include "platform/platform.h"
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+constexpr auto kHeaderLimit = std::chrono::seconds(10);
+constexpr std::uint32_t kHeaderBytes = 1 << 20;
+
+// Runs one asynchronous operation on the connection's own io_context and waits for it.
+template <class Start>
+beast::error_code complete(asio::io_context& io, Start start) {
+  beast::error_code result;
+  start([&result](beast::error_code ec, auto&&...) { result = ec; });
+  io.restart();
+  io.run();
+  return result;
+}
+
+Request toRequest(const http::request_parser<http::buffer_body>& parser) {
+  const auto& head = parser.get();
+  Request req;
+  req.method = std::string(head.method_string());
+  req.target = std::string(head.target());
+  auto question = req.target.find('?');
+  req.path = req.target.substr(0, question);
+  if (question != std::string::npos) req.query = req.target.substr(question + 1);
+  for (const auto& field : head) {
+    req.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+  }
+  req.host = req.header("Host");
+  return req;
+}
+
+// Reads the body into the request, at most kBodyCap bytes. A body that goes on past the cap, or
+// that breaks off, is marked cut: no handler can read it as a whole value then.
+bool readBody(asio::io_context& io, beast::tcp_stream& stream, beast::flat_buffer& buffer,
+              http::request_parser<http::buffer_body>& parser, Request& req) {
+  std::vector<char> chunk(1 << 16);
+  while (!parser.is_done()) {
+    auto& body = parser.get().body();
+    body.data = chunk.data();
+    body.size = chunk.size();
+    auto ec = complete(io, [&](auto handler) {
+      http::async_read(stream, buffer, parser, std::move(handler));
+    });
+    if (ec == http::error::need_buffer) ec = {};
+    std::size_t got = chunk.size() - parser.get().body().size;
+    std::size_t room = kBodyCap - req.body.size();
+    req.body.append(chunk.data(), std::min(got, room));
+    if (got > room || ec) {
+      req.bodyCut = true;
+      return false;
+    }
+  }
+  return true;
+}
+
+http::response<http::string_body> toResponse(Reply&& reply, const Request& req, bool keepAlive) {
+  http::response<http::string_body> res;
+  res.result(static_cast<unsigned>(reply.status));
+  res.version(11);
+  for (auto& [name, value] : reply.headers) res.insert(name, value);
+  res.body() = std::move(reply.body);
+  if (reply.status != 204 && reply.status != 304) res.prepare_payload();
+  // A reply to HEAD keeps its length header but carries no body.
+  if (req.method == "HEAD") res.body().clear();
+  res.keep_alive(keepAlive);
+  return res;
+}
+
+void serveConnection(std::unique_ptr<asio::io_context> io, tcp::socket socket,
+                     const RootHandler& handler) {
+  beast::tcp_stream stream(std::move(socket));
+  beast::flat_buffer buffer;
+  for (;;) {
+    // An idle keep-alive connection may wait for ever; the header limit starts with the first byte.
+    if (buffer.size() == 0) {
+      auto ec = complete(*io, [&](auto h) {
+        stream.socket().async_wait(tcp::socket::wait_read, std::move(h));
+      });
+      if (ec) return;
+    }
+    http::request_parser<http::buffer_body> parser;
+    // Not boost::none: Boost 1.74 compares a length with an empty limit as greater than it.
+    parser.body_limit(std::numeric_limits<std::uint64_t>::max());
+    parser.header_limit(kHeaderBytes);
+    stream.expires_after(kHeaderLimit);
+    auto ec = complete(*io, [&](auto h) {
+      http::async_read_header(stream, buffer, parser, std::move(h));
+    });
+    stream.expires_never();
+    if (ec) return;
+
+    Request req = toRequest(parser);
+    bool bodyWhole = readBody(*io, stream, buffer, parser, req);
+    Reply reply = handler(req);
+    bool keepAlive = bodyWhole && !reply.close && parser.get().keep_alive();
+    auto res = toResponse(std::move(reply), req, keepAlive);
+    ec = complete(*io, [&](auto h) { http::async_write(stream, res, std::move(h)); });
+    if (ec || !keepAlive) break;
+  }
+  beast::error_code ignored;
+  stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+}
+
+}  // namespace
+
+struct Listener::Impl {
+  asio::io_context io;
+  tcp::acceptor acceptor{io};
+};
+
+Listener::Listener(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Listener::~Listener() = default;
+
+std::unique_ptr<Listener> Listener::open(int port) {
+  auto impl = std::make_unique<Impl>();
+  // Opened and bound by hand: the convenience constructor would set SO_REUSEADDR everywhere, which
+  // on some systems lets a second socket share a port that is in use.
+  tcp::endpoint endpoint(asio::ip::make_address_v4("127.0.0.1"), static_cast<unsigned short>(port));
+  beast::error_code ec;
+  impl->acceptor.open(endpoint.protocol(), ec);
+  if (ec) return nullptr;
+  platform::prepareListener(static_cast<std::intptr_t>(impl->acceptor.native_handle()));
+  impl->acceptor.bind(endpoint, ec);
+  if (ec) return nullptr;
+  impl->acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) return nullptr;
+  return std::unique_ptr<Listener>(new Listener(std::move(impl)));
+}
+
+int Listener::port() const { return impl_->acceptor.local_endpoint().port(); }
+
+void Listener::serve(const RootHandler& handler) {
+  for (;;) {
+    auto io = std::make_unique<asio::io_context>(1);
+    beast::error_code ec;
+    tcp::socket socket = impl_->acceptor.accept(*io, ec);
+    if (ec) {
+      // A connection that went away before it was taken, or a passing lack of descriptors, is no
+      // reason to stop serving.
+      if (ec == asio::error::connection_aborted || ec == asio::error::no_descriptors ||
+          ec == asio::error::no_buffer_space || ec == asio::error::interrupted) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        continue;
+      }
+      return;
+    }
+    std::thread(serveConnection, std::move(io), std::move(socket), std::cref(handler)).detach();
+  }
+}

@@ -1,0 +1,157 @@
+#include "server/routes.h"
+
+#include <map>
+
+#include "app/app.h"
+#include "app/open_routes.h"
+#include "app/token.h"
+#include "app/watchdog.h"
+#include "print/docx.h"
+#include "print/jobs.h"
+#include "print/pdf.h"
+#include "server/page.h"
+#include "server/rawjson.h"
+#include "site/news.h"
+#include "store/data.h"
+#include "store/prefs.h"
+#include "store/user_files.h"
+
+namespace {
+
+std::string listenAddress;
+
+// Equal length and equal bytes, in a time that does not depend on where they differ.
+bool sameToken(std::string_view given, std::string_view token) {
+  if (given.size() != token.size()) return false;
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < token.size(); ++i) diff |= given[i] ^ token[i];
+  return diff == 0;
+}
+
+Reply jsonReply(int status, std::string_view jsonText) {
+  Reply reply;
+  reply.status = status;
+  reply.body = replyBody(jsonText);
+  return reply;
+}
+
+Reply emptyReply(int status) {
+  Reply reply;
+  reply.status = status;
+  return reply;
+}
+
+using Route = std::function<Reply(const Request&)>;
+
+Route api(ApiHandler handler) {
+  return [handler = std::move(handler)](const Request& r) { return apiRoute(handler, r); };
+}
+
+ApiResult ping(const Request&) { return ApiResult::nothing(); }
+
+}  // namespace
+
+const std::string& addr() { return listenAddress; }
+void setAddr(int port) { listenAddress = "127.0.0.1:" + std::to_string(port); }
+
+std::string replyBody(std::string_view jsonText) {
+  std::string body;
+  rawjson::appendCompact(body, jsonText);
+  body += '\n';
+  return body;
+}
+
+Reply apiRoute(const ApiHandler& api, const Request& request) {
+  if (!sameToken(request.header("X-Token"), sessionToken())) return plainText(403, "forbidden");
+  if (request.method != "GET" && request.method != "POST") return plainText(405, "method");
+
+  ApiResult result = api(request);
+  Reply reply;
+  switch (result.kind()) {
+    case ApiResult::Kind::Error:
+      reply = jsonReply(400, dumpJson(Json{{"error", result.text()}}));
+      break;
+    case ApiResult::Kind::Nothing:
+      reply = jsonReply(200, R"({"ok":true})");
+      break;
+    case ApiResult::Kind::Value:
+      reply = jsonReply(200, result.text());
+      break;
+  }
+  reply.set("Content-Type", "application/json; charset=utf-8");
+  reply.set("Cache-Control", "no-store");
+  // The rest of a body beyond the cap was never read, so the connection cannot carry another one.
+  reply.close = request.bodyCut;
+  return reply;
+}
+
+std::string cleanPath(std::string_view path) {
+  std::vector<std::string_view> segments;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t slash = path.find('/', start);
+    if (slash == std::string_view::npos) slash = path.size();
+    std::string_view segment = path.substr(start, slash - start);
+    if (segment == "..") {
+      if (!segments.empty()) segments.pop_back();
+    } else if (!segment.empty() && segment != ".") {
+      segments.push_back(segment);
+    }
+    start = slash + 1;
+  }
+  std::string clean;
+  for (auto segment : segments) {
+    clean += '/';
+    clean += segment;
+  }
+  if (clean.empty()) return "/";
+  // A trailing slash is part of the path's meaning and stays.
+  if (path.size() > 1 && path.back() == '/') clean += '/';
+  return clean;
+}
+
+RootHandler handler(std::function<void()> quit) {
+  std::string registerPage = fillPage(app().PageHTML, std::nullopt, std::nullopt);
+  auto routes = std::make_shared<std::map<std::string, Route, std::less<>>>();
+  auto& r = *routes;
+  r["/"] = [registerPage](const Request& req) {
+    if (req.path == "/") return sendPage(registerPage);
+    return plainText(404, "404 page not found");
+  };
+  r["/kit"] = serveKit;
+  r["/api/ping"] = api(ping);
+  r["/api/state"] = api(apiState);
+  r["/api/accept"] = api(apiAccept);
+  r["/api/draft"] = api(apiDraft);
+  r["/api/data"] = api(apiData);
+  r["/api/backupfile"] = api(apiBackupFile);
+  r["/api/csv"] = api(apiCsv);
+  r["/api/backups"] = api(apiBackups);
+  r["/api/backupread"] = api(apiBackupRead);
+  r["/api/print"] = api(apiPrint);
+  r["/api/pdf"] = api(apiPdf);
+  r["/api/docx"] = api(apiDocx);
+  r["/api/folder"] = api(apiFolder);
+  r["/api/link"] = api(apiLink);
+  r["/api/news"] = api(apiNews);
+  r["/api/adseen"] = api(apiAdSeen);
+  r["/api/quit"] = api(apiQuit(std::move(quit)));
+  r["/gosite"] = [](const Request&) {
+    goSite();
+    return emptyReply(204);
+  };
+  r["/alive"] = [](const Request&) { return emptyReply(204); };
+
+  return [routes](const Request& req) {
+    if (req.host != addr()) return plainText(403, "forbidden");
+    seen();
+    std::string clean = cleanPath(req.path);
+    if (clean != req.path) {
+      Reply reply = emptyReply(301);
+      reply.set("Location", req.query.empty() ? clean : clean + "?" + req.query);
+      return reply;
+    }
+    auto route = routes->find(req.path);
+    return route != routes->end() ? route->second(req) : routes->at("/")(req);
+  };
+}

@@ -1,0 +1,3 @@
+#include "site/news.h"
+
+ApiResult apiNews(const Request&) { return ApiResult::error("not built yet"); }

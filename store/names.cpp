@@ -1,0 +1,108 @@
+#include "store/names.h"
+
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int kMaxCandidates = 10000;
+constexpr std::size_t kMaxNameChars = 60;
+
+// One character of UTF-8 text; a byte that starts no valid sequence stands for itself.
+struct Char {
+  char32_t code;
+  std::string_view bytes;
+};
+
+std::vector<Char> decode(std::string_view text) {
+  std::vector<Char> chars;
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned char b = static_cast<unsigned char>(text[i]);
+    std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    char32_t code = len == 1 ? b : len == 2 ? b & 0x1F : len == 3 ? b & 0x0F : b & 0x07;
+    bool valid = len > 0 && i + len <= text.size();
+    for (std::size_t k = 1; valid && k < len; ++k) {
+      unsigned char c = static_cast<unsigned char>(text[i + k]);
+      valid = (c & 0xC0) == 0x80;
+      code = code << 6 | (c & 0x3F);
+    }
+    if (!valid) {
+      len = 1;
+      code = 0xFFFD;
+    }
+    chars.push_back({code, text.substr(i, len)});
+    i += len;
+  }
+  return chars;
+}
+
+bool forbidden(char32_t c) {
+  return c < 0x20 || c == '<' || c == '>' || c == ':' || c == '"' || c == '/' || c == '\\' ||
+         c == '|' || c == '?' || c == '*';
+}
+
+// White space as Unicode defines it.
+bool isSpace(char32_t c) {
+  return c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+         c == 0x205F || c == 0x3000;
+}
+
+const Char kSpace{U' ', " "};
+
+}  // namespace
+
+std::string safeName(std::string_view name, std::string_view fallback) {
+  // Forbidden runs become one blank, and so does every run of white space; the ends are trimmed.
+  std::vector<Char> chars;
+  bool pendingSpace = false;
+  for (const Char& c : decode(name)) {
+    if (forbidden(c.code) || isSpace(c.code)) {
+      pendingSpace = true;
+      continue;
+    }
+    if (pendingSpace && !chars.empty()) chars.push_back(kSpace);
+    pendingSpace = false;
+    chars.push_back(c);
+  }
+  while (!chars.empty() && (chars.back().code == '.' || chars.back().code == ' ')) chars.pop_back();
+  if (chars.size() > kMaxNameChars) chars.resize(kMaxNameChars);
+
+  std::string out;
+  for (const Char& c : chars) out.append(c.bytes);
+  return out.empty() ? std::string(fallback) : out;
+}
+
+namespace {
+
+std::string candidate(const std::string& folder, const std::string& base, const std::string& ext,
+                      int counter) {
+  std::string name = counter < 2 ? base + ext : base + " (" + std::to_string(counter) + ")" + ext;
+  return platform::joinPath(folder, name);
+}
+
+}  // namespace
+
+std::optional<std::string> freePath(const std::string& folder, const std::string& base,
+                                    const std::string& ext) {
+  for (int counter = 1; counter <= kMaxCandidates; ++counter) {
+    std::string path = candidate(folder, base, ext, counter);
+    if (platform::pathStatus(path) == platform::PathStatus::Missing) return path;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> writeNewFile(const std::string& folder, const std::string& base,
+                                        const std::string& ext, std::string_view bytes) {
+  for (int counter = 1; counter <= kMaxCandidates; ++counter) {
+    std::string path = candidate(folder, base, ext, counter);
+    if (platform::pathStatus(path) != platform::PathStatus::Missing) continue;
+    bool taken = false;
+    if (!platform::createFileExclusive(path, bytes, taken)) return path;
+    if (taken) continue;  // another save took the name in between
+    platform::removeFile(path);  // no half-written file is left for the user to open
+    return std::nullopt;
+  }
+  return std::nullopt;
+}

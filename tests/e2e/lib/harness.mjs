@@ -1,0 +1,171 @@
+// Starts the real executable in a temporary home and talks to it over real HTTP.
+//
+// The home has its own XDG folders, so nothing of the machine's user is touched. PATH holds only a
+// folder of recording stubs: a browser and xdg-open that write each call's arguments to a log, so a
+// test can check what the program started. `browser: 'none'` leaves the browser out;
+// `browser: 'chromium'` puts the real one there instead of the stub.
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+export const PORT = 47938;
+export const binDir = path.resolve(process.env.PLIM_BIN_DIR ?? path.join(path.dirname(fileURLToPath(import.meta.url)), '../../../build/debug'));
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// A stub program: records its arguments (and, for a browser asked to print, writes the PDF).
+function stubSource(log) {
+  return `#!${process.execPath}
+const fs = require('node:fs');
+const path = require('node:path');
+const args = process.argv.slice(2);
+fs.appendFileSync(${JSON.stringify(log)}, JSON.stringify({ program: path.basename(process.argv[1]), args }) + '\\n');
+const pdf = args.find((a) => a.startsWith('--print-to-pdf='));
+if (pdf) {
+  const size = Number(process.env.STUB_PDF_BYTES ?? 1000);
+  const head = Buffer.from('%PDF-1.4\\n');
+  fs.writeFileSync(pdf.slice('--print-to-pdf='.length), Buffer.concat([head, Buffer.alloc(Math.max(0, size - head.length), 32)]).subarray(0, size));
+}
+`;
+}
+
+export function makeHome({ browser = 'stub', stubs = ['xdg-open'] } = {}) {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'plim-e2e-'));
+  const dirs = {
+    root,
+    home: path.join(root, 'home'),
+    config: path.join(root, 'home', '.config'),
+    cache: path.join(root, 'home', '.cache'),
+    docs: path.join(root, 'home', 'Documents'),
+    tmp: path.join(root, 'tmp'),
+    bin: path.join(root, 'bin'),
+    log: path.join(root, 'calls.log'),
+  };
+  for (const dir of [dirs.home, dirs.config, dirs.cache, dirs.tmp, dirs.bin]) fs.mkdirSync(dir, { recursive: true });
+  const programs = [...stubs];
+  if (browser === 'stub') programs.push('chromium');
+  for (const name of programs) {
+    fs.writeFileSync(path.join(dirs.bin, name), stubSource(dirs.log), { mode: 0o755 });
+  }
+  if (browser === 'chromium') fs.symlinkSync('/usr/bin/chromium', path.join(dirs.bin, 'chromium'));
+  return dirs;
+}
+
+// Every call the stubs recorded so far: [{ program, args }].
+export function calls(dirs) {
+  if (!fs.existsSync(dirs.log)) return [];
+  return fs.readFileSync(dirs.log, 'utf8').trim().split('\n').filter(Boolean).map((line) => JSON.parse(line));
+}
+
+export async function waitFor(predicate, { timeout = 5000, every = 20 } = {}) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await predicate();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out after ${timeout} ms waiting for ${predicate}`);
+    await sleep(every);
+  }
+}
+
+export function canConnect(port = PORT) {
+  return new Promise((resolve) => {
+    const socket = net.connect(port, '127.0.0.1');
+    socket.once('connect', () => { socket.destroy(); resolve(true); });
+    socket.once('error', () => resolve(false));
+  });
+}
+
+// One HTTP request. `host` defaults to the address of the instance; `token` adds X-Token.
+export function request({ port = PORT, method = 'GET', path: target = '/', host, token, headers = {}, body, agent = false } = {}) {
+  return new Promise((resolve, reject) => {
+    const all = { ...headers };
+    if (host !== null) all.Host = host ?? `127.0.0.1:${port}`;
+    if (token !== undefined) all['X-Token'] = token;
+    const req = http.request({ host: '127.0.0.1', port, method, path: target, headers: all, agent, setHost: false }, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => {
+        const raw = Buffer.concat(chunks);
+        resolve({ status: res.statusCode, headers: res.headers, raw, body: raw.toString('utf8'), socketClosed: res.headers.connection === 'close' });
+      });
+      res.on('error', reject);
+    });
+    req.on('error', reject);
+    if (body !== undefined) req.write(typeof body === 'string' || Buffer.isBuffer(body) ? body : JSON.stringify(body));
+    req.end();
+  });
+}
+
+export function readToken(page) {
+  return page.match(/var TOKEN = "([0-9a-f]+)"/)?.[1];
+}
+
+// A running instance. stop() kills it; `exited` resolves with its exit code.
+export class Plim {
+  constructor(dirs, proc, name) {
+    this.dirs = dirs;
+    this.proc = proc;
+    this.name = name;
+    this.port = PORT;
+    this.stderr = '';
+    proc.stderr.on('data', (d) => { this.stderr += d; });
+    this.exited = new Promise((resolve) => proc.once('exit', (code, signal) => resolve(code ?? signal)));
+    this.configDir = path.join(dirs.config, 'DralenPlim');
+    this.outputDir = path.join(dirs.docs, 'Tavrelo');
+  }
+
+  get addr() { return `127.0.0.1:${this.port}`; }
+
+  request(options) { return request({ port: this.port, ...options }); }
+
+  // An API call with this instance's token; a body is sent as POST.
+  api(route, body, options = {}) {
+    const method = options.method ?? (body === undefined ? 'GET' : 'POST');
+    return this.request({ method, path: route, token: this.token, body, ...options }).then((res) => {
+      let json;
+      try { json = JSON.parse(res.body); } catch { json = undefined; }
+      return { ...res, json };
+    });
+  }
+
+  calls(program) { return calls(this.dirs).filter((c) => !program || c.program === program); }
+
+  async stop() {
+    if (this.proc.exitCode === null && this.proc.signalCode === null) this.proc.kill('SIGKILL');
+    await this.exited;
+  }
+}
+
+export function spawnPlim(dirs, { bin = 'plim', env = {} } = {}) {
+  const proc = spawn(path.join(binDir, bin), [], {
+    cwd: dirs.root,
+    env: {
+      HOME: dirs.home,
+      XDG_CONFIG_HOME: dirs.config,
+      XDG_CACHE_HOME: dirs.cache,
+      XDG_DOCUMENTS_DIR: dirs.docs,
+      TMPDIR: dirs.tmp,
+      PATH: dirs.bin,
+      TZ: process.env.TZ ?? 'Asia/Jerusalem',
+      ASAN_OPTIONS: 'detect_leaks=0',
+      ...env,
+    },
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
+  return new Plim(dirs, proc, bin);
+}
+
+// Starts an instance and waits until it serves its page on 47938; reads its token.
+export async function startPlim(options = {}) {
+  const dirs = options.dirs ?? makeHome(options);
+  const plim = spawnPlim(dirs, options);
+  await waitFor(async () => plim.proc.exitCode !== null || (await canConnect(PORT)), { timeout: 10000 });
+  if (plim.proc.exitCode !== null) throw new Error(`plim exited at once: ${plim.stderr}`);
+  const page = await plim.request({ path: '/' });
+  plim.token = readToken(page.body);
+  return plim;
+}

@@ -1,0 +1,486 @@
+// The register's data model: the data document and the rules that make any stored or imported
+// value a valid one, the arithmetic of carts and summaries, the display forms of money, days and
+// times, the sample stall and the printed day report. The same file runs in the register page,
+// in the print page and under Node, so it touches neither the DOM nor any host object.
+var Core = (function () {
+  "use strict";
+
+  const SITE_URL = "https://dralen.example/"; // the build writes its own site address here
+
+  const METHODS = Object.freeze({
+    cash: Object.freeze({ icon: "💵", label: "מזומן" }),
+    card: Object.freeze({ icon: "💳", label: "אשראי" }),
+    app: Object.freeze({ icon: "📱", label: "אפליקציה" }),
+    check: Object.freeze({ icon: "🧾", label: "צ׳ק" }),
+    other: Object.freeze({ icon: "➕", label: "אחר" }),
+  });
+  const METHOD_KEYS = Object.keys(METHODS);
+  // Maps a stored method to the key itself, so every record holds the same few strings.
+  const METHOD_KEY = new Map(METHOD_KEYS.map((k) => [k, k]));
+
+  const COLORS = Object.freeze([
+    "#2c6be0", "#2fa66a", "#d99a0c", "#8a5bd8", "#e0473f",
+    "#14a3a8", "#c25a8a", "#6f8b2a", "#b0662f", "#4b5fd1",
+  ]);
+
+  const MAX_PRODUCTS = 400;
+  const MAX_SALES = 100000;
+  const MAX_ITEMS = 300;
+  // A Date holds at most 8.64e15 ms either side of 1970, less than the 9e15 a sale's ts may keep.
+  const MAX_TIME = 8.64e15;
+
+  const DECIMAL = /^\s*[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?\s*$/;
+  const STR_DROP = /[\u0000-\u0008\u000B\u000C\u000E-\u001F\u200E\u200F\u202A-\u202E]/g;
+  const STR_FIND = /[\u0000-\u0008\u000B\u000C\u000E-\u001F\u200E\u200F\u202A-\u202E]/;
+  const CLEAN_BLANK = /[\u0000-\u001F\u200E\u200F\u202A-\u202E]/g;
+  const WHITE_RUN = /\s+/g;
+  // Text that clean would leave as it is, so the common case costs a single scan.
+  const CLEAN_WORK = /[\u0000-\u001F\u200E\u200F\u202A-\u202E]|[^\S ]|  |^ | $/;
+  const HTML_SPECIAL = /[&<>"']/g;
+  const HTML_ENTITY = { "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;" };
+  const DAY_KEY = /^\d{4}-\d{2}-\d{2}$/;
+  const COLOR = /^#[0-9a-fA-F]{6}$/;
+
+  const moneyWhole = new Intl.NumberFormat("he-IL", { maximumFractionDigits: 0 });
+  const moneyCents = new Intl.NumberFormat("he-IL", {
+    minimumFractionDigits: 2,
+    maximumFractionDigits: 2,
+  });
+
+  const isObj = (v) => v !== null && typeof v === "object" && !Array.isArray(v);
+
+  // Any value as text; an object whose conversion throws reads as empty rather than failing.
+  function text(v) {
+    if (typeof v === "string") return v;
+    if (v === null || v === undefined) return "";
+    try {
+      return String(v);
+    } catch (e) {
+      return "";
+    }
+  }
+
+  function toNumber(v) {
+    if (typeof v === "number") return v;
+    if (typeof v === "string") return v === "" ? 0 : DECIMAL.test(v) ? Number(v) : NaN;
+    if (v === null || v === false) return 0;
+    if (v === true) return 1;
+    return NaN;
+  }
+
+  function num(v, lo, hi, def) {
+    const n = toNumber(v);
+    if (!Number.isFinite(n)) return def;
+    return n < lo ? lo : n > hi ? hi : n;
+  }
+
+  // Math.round sends halves toward +Infinity; adding 0 turns a -0 into 0.
+  const whole = (n) => Math.round(n) + 0;
+
+  function r2(n) {
+    return Math.round(num(n, -Infinity, Infinity, 0) * 100) / 100 + 0;
+  }
+
+  function str(s, max) {
+    if (typeof s !== "string") return "";
+    const t = STR_FIND.test(s) ? s.replace(STR_DROP, "") : s;
+    return t.slice(0, max === undefined ? 200 : max);
+  }
+
+  function clean(s, max) {
+    let t = text(s);
+    if (CLEAN_WORK.test(t)) t = t.replace(CLEAN_BLANK, " ").replace(WHITE_RUN, " ").trim();
+    return t.slice(0, max === undefined ? 80 : max);
+  }
+
+  const bool = (v, def) => (typeof v === "boolean" ? v : def);
+  const pad = (n) => (n < 10 ? "0" + n : String(n));
+
+  function esc(s) {
+    return text(s).replace(HTML_SPECIAL, (c) => HTML_ENTITY[c]);
+  }
+
+  function uid() {
+    return Date.now().toString(36) + Math.random().toString(36).slice(2, 8);
+  }
+
+  function byId(a, id) {
+    if (!Array.isArray(a)) return null;
+    for (const r of a) if (r && r.id === id) return r;
+    return null;
+  }
+
+  // Milliseconds of a Date or a time stamp, held inside what a Date can show; NaN when neither.
+  function millis(d) {
+    if (d instanceof Date) return d.getTime();
+    return num(d, -MAX_TIME, MAX_TIME, NaN);
+  }
+
+  function key(d) {
+    let t = millis(d);
+    if (Number.isNaN(t)) t = Date.now();
+    const x = new Date(t);
+    return x.getFullYear() + "-" + pad(x.getMonth() + 1) + "-" + pad(x.getDate());
+  }
+
+  const today = () => key(new Date());
+
+  function money(n) {
+    const v = r2(n);
+    const a = Math.abs(v);
+    const digits = a % 1 === 0 ? moneyWhole.format(a) : moneyCents.format(a);
+    return (v < 0 ? "\u2212" : "") + digits + " ₪";
+  }
+
+  function dShow(k) {
+    if (typeof k !== "string") return "";
+    const m = /^(\d+)-(\d+)-(\d+)$/.exec(k);
+    if (!m) return k;
+    return Number(m[3]) + "." + Number(m[2]) + "." + m[1];
+  }
+
+  function tShow(ts) {
+    const t = millis(ts);
+    if (Number.isNaN(t)) return "";
+    const x = new Date(t);
+    return pad(x.getHours()) + ":" + pad(x.getMinutes());
+  }
+
+  function ident(v) {
+    const id = typeof v === "string" ? str(v, 30) : "";
+    return id === "" ? uid() : id;
+  }
+
+  function product(x, i) {
+    const o = isObj(x) ? x : {};
+    const at = num(i, 0, Number.MAX_SAFE_INTEGER, 0);
+    const st = o.stock;
+    return {
+      id: ident(o.id),
+      name: clean(o.name, 40) || "מוצר",
+      price: r2(num(o.price, 0, 1e7, 0)),
+      emoji: str(o.emoji, 8),
+      color: typeof o.color === "string" && COLOR.test(o.color) ? o.color : COLORS[whole(at) % 10],
+      cat: clean(o.cat, 30),
+      stock: st === undefined || st === null || st === "" ? null : whole(num(st, -1e6, 1e7, 0)),
+      hide: bool(o.hide, false),
+    };
+  }
+
+  // A year of sales repeats the same few hundred days, product ids and names. Loading them into
+  // one shared copy each keeps the document small and lets summary stay within the cache.
+  function share(pool, s) {
+    if (pool === null) return s;
+    const v = pool.get(s);
+    if (v !== undefined) return v;
+    pool.set(s, s);
+    return s;
+  }
+
+  function item(x, pool) {
+    const o = isObj(x) ? x : {};
+    return {
+      p: share(pool, str(o.p, 30)),
+      name: share(pool, clean(o.name, 60)),
+      price: r2(num(o.price, -1e7, 1e7, 0)),
+      qty: whole(num(o.qty, 1, 9999, 1)),
+    };
+  }
+
+  function saleOf(x, pool) {
+    const o = isObj(x) ? x : {};
+    const t = num(o.ts, 0, 9e15, NaN);
+    const ts = Number.isNaN(t) ? Date.now() : whole(t);
+    const items = [];
+    if (Array.isArray(o.items)) {
+      const n = Math.min(o.items.length, MAX_ITEMS);
+      for (let i = 0; i < n; i++) items.push(item(o.items[i], pool));
+    }
+    return {
+      id: ident(o.id),
+      ts: ts,
+      day: share(pool, typeof o.day === "string" && DAY_KEY.test(o.day) ? o.day : key(ts)),
+      items: items,
+      disc: r2(num(o.disc, 0, 1e7, 0)),
+      total: r2(num(o.total, -1e8, 1e8, 0)),
+      method: (typeof o.method === "string" && METHOD_KEY.get(o.method)) || "cash",
+      given: r2(num(o.given, 0, 1e8, 0)),
+      note: clean(o.note, 120),
+      void: bool(o.void, false),
+    };
+  }
+
+  const sale = (x) => saleOf(x, null);
+
+  function settings(x) {
+    const o = isObj(x) ? x : {};
+    return {
+      name: clean(o.name, 80),
+      float: r2(num(o.float, 0, 1e7, 0)),
+      stock: bool(o.stock, false),
+      sound: bool(o.sound, true),
+    };
+  }
+
+  function blank() {
+    return { products: [], sales: [], settings: settings({}) };
+  }
+
+  function normalize(x) {
+    const d = blank();
+    if (!isObj(x)) return d;
+    if (Array.isArray(x.products)) {
+      const n = Math.min(x.products.length, MAX_PRODUCTS);
+      for (let i = 0; i < n; i++) d.products.push(product(x.products[i], i));
+    }
+    if (Array.isArray(x.sales)) {
+      const a = x.sales;
+      const pool = new Map();
+      for (let i = Math.max(0, a.length - MAX_SALES); i < a.length; i++) d.sales.push(saleOf(a[i], pool));
+    }
+    d.settings = settings(x.settings);
+    return d;
+  }
+
+  function cartTotal(cart, disc) {
+    let sum = 0;
+    if (Array.isArray(cart)) {
+      for (const l of cart) {
+        if (l) sum += num(l.price, -Infinity, Infinity, 0) * num(l.qty, -Infinity, Infinity, 0);
+      }
+    }
+    const rest = sum - num(disc, -Infinity, Infinity, 0);
+    return { sub: r2(sum), total: r2(rest < 0 ? 0 : rest) };
+  }
+
+  function cats(d) {
+    const seen = new Set();
+    const out = [];
+    const list = d && Array.isArray(d.products) ? d.products : [];
+    for (const p of list) {
+      const c = p && p.cat;
+      if (typeof c === "string" && c !== "" && !seen.has(c)) {
+        seen.add(c);
+        out.push(c);
+      }
+    }
+    return out;
+  }
+
+  // byP is a Map: product keys are arbitrary texts ("7", a free amount's name), and a plain
+  // object would reorder numeric-looking keys and lose the order in which they were first met.
+  // The figures live in locals until the end: this loop runs on every redraw over a year of sales.
+  function summary(d, from, to) {
+    const byM = [0, 0, 0, 0, 0];
+    const seen = [false, false, false, false, false];
+    const byP = new Map();
+    let n = 0, total = 0, items = 0, disc = 0, voids = 0, first = 0, last = 0;
+    const sales = d && Array.isArray(d.sales) ? d.sales : [];
+    for (let i = 0; i < sales.length; i++) {
+      const x = sales[i];
+      const day = x.day;
+      if (!(from <= day && day <= to)) continue;
+      if (x.void) {
+        voids++;
+        continue;
+      }
+      n++;
+      total += x.total;
+      const m = METHOD_KEYS.indexOf(x.method);
+      byM[m] += x.total;
+      seen[m] = true;
+      disc += x.disc;
+      const ts = x.ts;
+      if (first === 0 || first > ts) first = ts;
+      if (ts > last) last = ts;
+      const list = x.items;
+      for (let j = 0; j < list.length; j++) {
+        const it = list[j];
+        items += it.qty;
+        const k = it.p === "" ? it.name : it.p;
+        let e = byP.get(k);
+        if (e === undefined) {
+          e = { name: it.name, qty: 0, sum: 0 };
+          byP.set(k, e);
+        }
+        e.qty += it.qty;
+        e.sum += it.qty * it.price;
+      }
+    }
+    const methods = {};
+    for (let m = 0; m < METHOD_KEYS.length; m++) if (seen[m]) methods[METHOD_KEYS[m]] = byM[m];
+    return { n, total: r2(total), items, byM: methods, byP, disc, voids, first, last };
+  }
+
+  function siteHost(url) {
+    const m = /^[a-z][a-z0-9+.-]*:\/\/(?:[^@/?#]*@)?(\[[^\]]*\]|[^:/?#]*)/i.exec(url);
+    return m ? m[1].toLowerCase() : "";
+  }
+
+  const CREDIT = 'הופק בתוכנה החינמית "Tavrelo" של Dralen · ' + siteHost(SITE_URL);
+
+  const KIT_CSS = [
+    "@page{size:A4 portrait;margin:13mm 14mm 15mm}",
+    "*,*::before,*::after{box-sizing:border-box}",
+    "html,body{margin:0;padding:0;background:#fff}",
+    'body{color:#18213d;font-family:"Segoe UI",Arial,sans-serif;font-size:10.5pt;' +
+      "-webkit-print-color-adjust:exact;print-color-adjust:exact}",
+    ".hd{display:flex;justify-content:space-between;align-items:flex-end;gap:4mm;" +
+      "padding-bottom:3mm;margin-bottom:5mm;border-bottom:2.5px solid #0b1d49}",
+    ".hd h1{margin:0;font-size:19pt;color:#0b1d49}",
+    ".hd p{margin:0;color:#5a6788}",
+    ".cards{display:grid;grid-template-columns:repeat(4,1fr);gap:3mm;margin-bottom:5mm}",
+    ".c{border:1px solid #d6dbe8;border-radius:3mm;padding:3mm}",
+    ".c small{display:block;font-size:9pt;color:#5a6788}",
+    ".c b{display:block;font-size:15pt}",
+    "h2{margin:5mm 0 2mm;font-size:12.5pt;color:#0b1d49}",
+    "table{width:100%;border-collapse:collapse}",
+    "th{background:#0b1d49;color:#fff;font-weight:600;text-align:right;padding:1.8mm 2.5mm}",
+    "td{padding:1.6mm 2.5mm;border-bottom:1px solid #e3e7f0;text-align:right}",
+    ".n{text-align:left;font-variant-numeric:tabular-nums}",
+    ".x{color:#9aa3b8;text-decoration:line-through}",
+    ".cr{position:fixed;left:0;right:0;bottom:-9mm;text-align:center;font-size:7pt;color:#9aa3b8}",
+  ].join("\n");
+
+  // Cells are given as [html, class] pairs or as plain html; every caller escapes what it puts in.
+  function row(cells, cls) {
+    let h = cls ? '<tr class="' + cls + '">' : "<tr>";
+    for (const c of cells) {
+      h += Array.isArray(c) ? '<td class="' + c[1] + '">' + c[0] + "</td>" : "<td>" + c + "</td>";
+    }
+    return h + "</tr>";
+  }
+
+  function table(heads, rows) {
+    let h = "<table><thead><tr>";
+    for (const t of heads) h += "<th>" + t + "</th>";
+    return h + "</tr></thead><tbody>" + rows.join("") + "</tbody></table>";
+  }
+
+  function card(label, value) {
+    return '<div class="c"><small>' + label + "</small><b>" + esc(value) + "</b></div>";
+  }
+
+  function itemText(items) {
+    return items.map((it) => (it.qty > 1 ? it.name + " ×" + it.qty : it.name)).join(", ");
+  }
+
+  const dayText = (k) => (typeof k === "string" && k !== "" ? k : "");
+
+  function kitParts(job) {
+    const q = isObj(job) ? job : {};
+    const d = normalize(q.data);
+    const from = dayText(q.from) || today();
+    const to = dayText(q.to) || from;
+    const oneDay = from === to;
+    const s = summary(d, from, to);
+    const title = oneDay
+      ? "סגירת יום · " + dShow(from)
+      : "דוח מכירות · " + dShow(from) + " עד " + dShow(to);
+    const name = d.settings.name;
+    const cash = s.byM.cash || 0;
+
+    const methodRows = [];
+    for (const k of METHOD_KEYS) {
+      const v = s.byM[k];
+      if (v !== undefined && v !== 0) methodRows.push(row([esc(METHODS[k].label), [money(v), "n"]]));
+    }
+    const float = d.settings.float;
+    if (oneDay && float !== 0) {
+      methodRows.push(row(["קופה פתיחה (עודף)", [money(float), "n"]]));
+      methodRows.push(row(["<b>מזומן שצריך להיות בקופה</b>", ["<b>" + money(float + cash) + "</b>", "n"]]));
+    }
+
+    const products = Array.from(s.byP.values()).sort((a, b) => b.sum - a.sum);
+    const productRows = products.map((p) =>
+      row([esc(p.name), [String(p.qty), "n"], [money(p.sum), "n"]])
+    );
+
+    let body =
+      '<div class="hd"><h1>' +
+      esc(name ? name + " · " + title : title) +
+      "</h1><p>" +
+      (s.n > 0 ? "משעה " + tShow(s.first) + " עד " + tShow(s.last) : "") +
+      "</p></div>" +
+      '<div class="cards">' +
+      card("סה״כ מכירות", money(s.total)) +
+      card("מספר מכירות", s.n) +
+      card("פריטים", s.items) +
+      card("הנחות", money(s.disc)) +
+      "</div>" +
+      "<h2>לפי אמצעי תשלום</h2>" +
+      table(["אמצעי", "סכום"], methodRows) +
+      "<h2>לפי מוצר</h2>" +
+      table(["מוצר", "כמות", "סכום"], productRows);
+
+    if (q.list === true) {
+      const listRows = [];
+      for (const x of d.sales) {
+        if (!(from <= x.day && x.day <= to)) continue;
+        const when = oneDay ? tShow(x.ts) : dShow(x.day) + " " + tShow(x.ts);
+        listRows.push(
+          row(
+            [esc(when), esc(itemText(x.items)), esc(METHODS[x.method].label), [money(x.total), "n"]],
+            x.void ? "x" : ""
+          )
+        );
+      }
+      body += "<h2>כל המכירות</h2>" + table(["שעה", "פריטים", "אמצעי", "סכום"], listRows);
+    }
+
+    body += '<div class="cr">' + esc(CREDIT) + "</div>";
+    return { title: title, css: KIT_CSS, body: body };
+  }
+
+  const SAMPLE_PRODUCTS = [
+    ["🥤", "שתייה קרה", 6, "שתייה", 40],
+    ["☕", "קפה", 8, "שתייה", 40],
+    ["🍵", "תה", 5, "שתייה", 40],
+    ["🥐", "קרואסון", 9, "מאפים", 40],
+    ["🍪", "עוגייה", 4, "מאפים", 40],
+    ["🍰", "פרוסת עוגה", 10, "מאפים", 40],
+    ["🥯", "בייגלה", 7, "מאפים", 40],
+    ["🍫", "שוקולד", 6, "חטיפים", 40],
+    ["🍬", "סוכריה", 1, "חטיפים", null],
+    ["🍿", "פופקורן", 5, "חטיפים", null],
+    ["🎈", "בלון", 3, "שונות", null],
+    ["🎟️", "כרטיס הגרלה", 10, "שונות", null],
+  ];
+  const SAMPLE_METHODS = ["cash", "cash", "app", "card", "cash"];
+
+  function sample() {
+    const d = blank();
+    d.settings.name = "דוכן לדוגמה";
+    d.settings.float = 200;
+    SAMPLE_PRODUCTS.forEach((r, i) => {
+      d.products.push(product({ emoji: r[0], name: r[1], price: r[2], cat: r[3], stock: r[4] }, i));
+    });
+    const now = Date.now();
+    const line = (p, qty) => ({ p: p.id, name: p.name, price: p.price, qty: qty });
+    for (let i = 0; i < 26; i++) {
+      const items = [line(d.products[i % 9], 1 + (i % 3)), line(d.products[(5 * i + 3) % 12], 1)];
+      const sum = items.reduce((t, it) => t + it.price * it.qty, 0);
+      d.sales.push(
+        sale({
+          ts: now - (26 - i) * 9 * 60000,
+          items: items,
+          total: sum,
+          given: sum,
+          method: SAMPLE_METHODS[i % 5],
+        })
+      );
+    }
+    return d;
+  }
+
+  const unpack = (x) => x;
+
+  return Object.freeze({
+    esc, clean, num, uid, byId, key, today, r2, money, dShow, tShow,
+    METHODS, COLORS,
+    product, sale, blank, normalize, cartTotal, cats, summary, kitParts, sample, unpack,
+    CREDIT,
+  });
+})();
+
+if (typeof module === "object" && module !== null) module.exports = Core;
