@@ -7,8 +7,8 @@
 #endif
 
 App& appForStartup() {
-  static App record{"DralenPlim", "plim", "Tavrelo", PLIM_VERSION, 47938, "Tavrelo", ".plim",
-                    {}, {}, {}, {}, {}};
+  static App record{"DralenPlim", "plim", "Tavrelo", PLIM_VERSION, 47938, "Tavrelo",
+                    ".plim",      {},     {},        {},           {},    {}};
   return record;
 }
 

@@ -19,7 +19,9 @@ class ApiResult {
 
   static ApiResult nothing() { return ApiResult(Kind::Nothing, ""); }
   // A reply value given as JSON text; the envelope writes it in the compact, escaped reply form.
-  static ApiResult json(std::string jsonText) { return ApiResult(Kind::Value, std::move(jsonText)); }
+  static ApiResult json(std::string jsonText) {
+    return ApiResult(Kind::Value, std::move(jsonText));
+  }
   static ApiResult value(const Json& v) { return json(dumpJson(v)); }
   static ApiResult error(std::string message) { return ApiResult(Kind::Error, std::move(message)); }
 

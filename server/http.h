@@ -13,8 +13,8 @@ struct Request {
   std::string query;   // after "?", without it
   std::string host;    // the Host header as received
   std::vector<std::pair<std::string, std::string>> headers;
-  std::string body;       // at most the body cap
-  bool bodyCut = false;   // the body went on past the cap
+  std::string body;      // at most the body cap
+  bool bodyCut = false;  // the body went on past the cap
 
   // The first value of a header, names compared without regard to case; empty when absent.
   std::string header(std::string_view name) const;

@@ -5,9 +5,9 @@
 #include "server/http_server.h"
 
 #include <boost/asio.hpp>
-#include <limits>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <limits>
 #include <thread>
 
 #include "platform/platform.h"
@@ -56,9 +56,8 @@ bool readBody(asio::io_context& io, beast::tcp_stream& stream, beast::flat_buffe
     auto& body = parser.get().body();
     body.data = chunk.data();
     body.size = chunk.size();
-    auto ec = complete(io, [&](auto handler) {
-      http::async_read(stream, buffer, parser, std::move(handler));
-    });
+    auto ec = complete(
+        io, [&](auto handler) { http::async_read(stream, buffer, parser, std::move(handler)); });
     if (ec == http::error::need_buffer) ec = {};
     std::size_t got = chunk.size() - parser.get().body().size;
     std::size_t room = kBodyCap - req.body.size();
@@ -91,9 +90,8 @@ void serveConnection(std::unique_ptr<asio::io_context> io, tcp::socket socket,
   for (;;) {
     // An idle keep-alive connection may wait for ever; the header limit starts with the first byte.
     if (buffer.size() == 0) {
-      auto ec = complete(*io, [&](auto h) {
-        stream.socket().async_wait(tcp::socket::wait_read, std::move(h));
-      });
+      auto ec = complete(
+          *io, [&](auto h) { stream.socket().async_wait(tcp::socket::wait_read, std::move(h)); });
       if (ec) return;
     }
     http::request_parser<http::buffer_body> parser;
@@ -101,9 +99,8 @@ void serveConnection(std::unique_ptr<asio::io_context> io, tcp::socket socket,
     parser.body_limit(std::numeric_limits<std::uint64_t>::max());
     parser.header_limit(kHeaderBytes);
     stream.expires_after(kHeaderLimit);
-    auto ec = complete(*io, [&](auto h) {
-      http::async_read_header(stream, buffer, parser, std::move(h));
-    });
+    auto ec = complete(
+        *io, [&](auto h) { http::async_read_header(stream, buffer, parser, std::move(h)); });
     stream.expires_never();
     if (ec) return;
 

@@ -1,9 +1,9 @@
 #include "server/local_client.h"
 
 #include <boost/asio.hpp>
-#include <limits>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <limits>
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;

@@ -19,7 +19,11 @@ std::vector<Char> decode(std::string_view text) {
   std::vector<Char> chars;
   for (std::size_t i = 0; i < text.size();) {
     unsigned char b = static_cast<unsigned char>(text[i]);
-    std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    std::size_t len = b < 0x80         ? 1
+                      : (b >> 5) == 6  ? 2
+                      : (b >> 4) == 14 ? 3
+                      : (b >> 3) == 30 ? 4
+                                       : 0;
     char32_t code = len == 1 ? b : len == 2 ? b & 0x1F : len == 3 ? b & 0x0F : b & 0x07;
     bool valid = len > 0 && i + len <= text.size();
     for (std::size_t k = 1; valid && k < len; ++k) {
@@ -45,8 +49,8 @@ bool forbidden(char32_t c) {
 // White space as Unicode defines it.
 bool isSpace(char32_t c) {
   return c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
 const Char kSpace{U' ', " "};
@@ -100,7 +104,7 @@ std::optional<std::string> writeNewFile(const std::string& folder, const std::st
     if (platform::pathStatus(path) != platform::PathStatus::Missing) continue;
     bool taken = false;
     if (!platform::createFileExclusive(path, bytes, taken)) return path;
-    if (taken) continue;  // another save took the name in between
+    if (taken) continue;         // another save took the name in between
     platform::removeFile(path);  // no half-written file is left for the user to open
     return std::nullopt;
   }

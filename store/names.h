@@ -8,8 +8,8 @@
 // is left of it.
 std::string safeName(std::string_view name, std::string_view fallback);
 
-// A path in `folder` that names no existing file: base + ext, else "base (2)ext", "base (3)ext", ...
-// nullopt when no free name turns up within a bounded number of tries.
+// A path in `folder` that names no existing file: base + ext, else "base (2)ext", "base (3)ext",
+// ... nullopt when no free name turns up within a bounded number of tries.
 std::optional<std::string> freePath(const std::string& folder, const std::string& base,
                                     const std::string& ext);
 

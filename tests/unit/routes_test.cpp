@@ -1,0 +1,130 @@
+#include "server/routes.h"
+
+#include <gtest/gtest.h>
+
+#include "app/token.h"
+
+namespace {
+
+TEST(ReplyBody, IsCompactWithTheFiveEscapesAndOneLineFeed) {
+  struct Case {
+    std::string json, want;
+  } cases[] = {
+      {R"({ "ok" : true })", "{\"ok\":true}\n"},
+      {R"(["<a href='x'>&amp;</a>"])",
+       "[\"\\u003ca href='x'\\u003e\\u0026amp;\\u003c/a\\u003e\"]\n"},
+      {"\"\xE2\x80\xA8\xE2\x80\xA9\"", "\"\\u2028\\u2029\"\n"},
+      {R"([1.50, 1e2, "\u00e9\n"])", "[1.50,1e2,\"\\u00e9\\n\"]\n"},  // as written, not re-encoded
+  };
+  for (const auto& c : cases) EXPECT_EQ(replyBody(c.json), c.want) << c.json;
+}
+
+TEST(CleanPath, RemovesDoubledSlashesAndDotSegments) {
+  struct Case {
+    std::string path, want;
+  } cases[] = {
+      {"/", "/"},
+      {"/api/ping", "/api/ping"},
+      {"/api//ping", "/api/ping"},
+      {"/api/./ping", "/api/ping"},
+      {"/x/../api/ping", "/api/ping"},
+      {"/..", "/"},
+      {"/api/ping/", "/api/ping/"},
+      {"//", "/"},
+      {"/a//b/", "/a/b/"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cleanPath(c.path), c.want) << c.path;
+}
+
+Request apiRequest(std::string method, std::string token) {
+  Request r;
+  r.method = std::move(method);
+  r.path = "/api/x";
+  r.headers.emplace_back("x-token", std::move(token));
+  return r;
+}
+
+std::string header(const Reply& reply, std::string_view name) {
+  for (const auto& [key, value] : reply.headers)
+    if (key == name) return value;
+  return "";
+}
+
+TEST(ApiRoute, ChecksTheTokenFirstThenTheMethod) {
+  auto ok = [](const Request&) { return ApiResult::nothing(); };
+  std::string upper = sessionToken();
+  for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  struct Case {
+    std::string method, token;
+    int status;
+    std::string body;
+  } cases[] = {
+      {"GET", sessionToken(), 200, "{\"ok\":true}\n"},
+      {"POST", sessionToken(), 200, "{\"ok\":true}\n"},
+      {"GET", "", 403, "forbidden\n"},
+      {"GET", upper, 403, "forbidden\n"},
+      {"GET", sessionToken() + "0", 403, "forbidden\n"},
+      {"PUT", "", 403, "forbidden\n"},
+      {"PUT", sessionToken(), 405, "method\n"},
+      {"get", sessionToken(), 405, "method\n"},
+      {"OPTIONS", sessionToken(), 405, "method\n"},
+  };
+  for (const auto& c : cases) {
+    Reply reply = apiRoute(ok, apiRequest(c.method, c.token));
+    EXPECT_EQ(reply.status, c.status) << c.method << " " << c.token;
+    EXPECT_EQ(reply.body, c.body) << c.method << " " << c.token;
+  }
+}
+
+TEST(ApiRoute, WritesResultsAndErrorsAsJSON) {
+  Request r = apiRequest("POST", sessionToken());
+  Reply error = apiRoute([](const Request&) { return ApiResult::error(kBadBody); }, r);
+  EXPECT_EQ(error.status, 400);
+  EXPECT_EQ(error.body, std::string("{\"error\":\"") + kBadBody + "\"}\n");
+  EXPECT_EQ(header(error, "Content-Type"), "application/json; charset=utf-8");
+  EXPECT_EQ(header(error, "Cache-Control"), "no-store");
+
+  Reply value = apiRoute([](const Request&) { return ApiResult::json(R"({"b": [1, "<"]})"); }, r);
+  EXPECT_EQ(value.status, 200);
+  EXPECT_EQ(value.body, "{\"b\":[1,\"\\u003c\"]}\n");
+  EXPECT_FALSE(value.close);
+}
+
+TEST(ApiRoute, ClosesTheConnectionAfterABodyCutAtTheCap) {
+  Request r = apiRequest("POST", sessionToken());
+  r.bodyCut = true;
+  EXPECT_TRUE(apiRoute([](const Request&) { return ApiResult::nothing(); }, r).close);
+}
+
+TEST(ReadBody, DecodesTheFirstValueWithMembersMatchedWithoutCase) {
+  struct Case {
+    std::string body;
+    bool ok;
+    std::string url;
+  } cases[] = {
+      {R"({"url":"https://a"})", true, "https://a"},
+      {R"({"URL":"https://a"} trailing junk)", true, "https://a"},
+      {R"(  {"Url":"x","other":5})", true, "x"},
+      {R"({"url":null})", true, ""},
+      {"null", true, ""},
+      {R"({"url":5})", false, ""},
+      {R"(["https://a"])", false, ""},
+      {"", false, ""},
+      {"{\"url\":", false, ""},
+      {"nope", false, ""},
+  };
+  for (const auto& c : cases) {
+    Request r;
+    r.body = c.body;
+    std::string url;
+    auto error = readBody(r, [&](const Fields& f) { return f.text("url", url); });
+    EXPECT_EQ(!error, c.ok) << c.body;
+    if (error) {
+      EXPECT_EQ(*error, kBadBody);
+    } else {
+      EXPECT_EQ(url, c.url) << c.body;
+    }
+  }
+}
+
+}  // namespace
