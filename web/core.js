@@ -269,11 +269,13 @@ var Core = (function () {
 
   // byP is a Map: product keys are arbitrary texts ("7", a free amount's name), and a plain
   // object would reorder numeric-looking keys and lose the order in which they were first met.
-  // The figures live in locals until the end: this loop runs on every redraw over a year of sales.
+  // This loop runs on every redraw over a year of sales, so the figures live in locals and the
+  // entries in a prototype-free object (quicker to look up than a Map) until the end.
   function summary(d, from, to) {
     const byM = [0, 0, 0, 0, 0];
     const seen = [false, false, false, false, false];
-    const byP = new Map();
+    const entries = Object.create(null);
+    const order = [];
     let n = 0, total = 0, items = 0, disc = 0, voids = 0, first = 0, last = 0;
     const sales = d && Array.isArray(d.sales) ? d.sales : [];
     for (let i = 0; i < sales.length; i++) {
@@ -298,15 +300,18 @@ var Core = (function () {
         const it = list[j];
         items += it.qty;
         const k = it.p === "" ? it.name : it.p;
-        let e = byP.get(k);
+        let e = entries[k];
         if (e === undefined) {
           e = { name: it.name, qty: 0, sum: 0 };
-          byP.set(k, e);
+          entries[k] = e;
+          order.push(k);
         }
         e.qty += it.qty;
         e.sum += it.qty * it.price;
       }
     }
+    const byP = new Map();
+    for (const k of order) byP.set(k, entries[k]);
     const methods = {};
     for (let m = 0; m < METHOD_KEYS.length; m++) if (seen[m]) methods[METHOD_KEYS[m]] = byM[m];
     return { n, total: r2(total), items, byM: methods, byP, disc, voids, first, last };
@@ -318,6 +323,10 @@ var Core = (function () {
   }
 
   const CREDIT = 'הופק בתוכנה החינמית "Tavrelo" של Dralen · ' + siteHost(SITE_URL);
+
+  function cssText(s) {
+    return '"' + s.replace(/[\\"]/g, "\\$&").replace(/[\u0000-\u001F\u007F]/g, " ") + '"';
+  }
 
   const KIT_CSS = [
     "@page{size:A4 portrait;margin:13mm 14mm 15mm}",
@@ -339,7 +348,14 @@ var Core = (function () {
     "td{padding:1.6mm 2.5mm;border-bottom:1px solid #e3e7f0;text-align:right}",
     ".n{text-align:left;font-variant-numeric:tabular-nums}",
     ".x{color:#9aa3b8;text-decoration:line-through}",
-    ".cr{position:fixed;left:0;right:0;bottom:-9mm;text-align:center;font-size:7pt;color:#9aa3b8}",
+    // On paper the credit sits in the bottom margin of every page, 9 mm below the printable area
+    // (15 mm margin less 6 mm). A fixed element pushed out there makes Chromium start a second
+    // page for it alone, so the page's margin box prints the credit and the element serves the
+    // screen only.
+    ".cr{margin-top:8mm;text-align:center;font-size:7pt;color:#9aa3b8}",
+    "@media print{.cr{display:none}}",
+    "@page{@bottom-center{content:" + cssText(CREDIT) + ";vertical-align:bottom;padding-bottom:6mm;" +
+      'text-align:center;font-family:"Segoe UI",Arial,sans-serif;font-size:7pt;color:#9aa3b8}}',
   ].join("\n");
 
   // Cells are given as [html, class] pairs or as plain html; every caller escapes what it puts in.
