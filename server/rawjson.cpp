@@ -2,12 +2,13 @@
 // sale. The page posts the whole document after each change; the server only has to check that it
 // is one well-formed JSON value, store exactly its bytes, and later send it back compacted and
 // escaped. General JSON libraries build a tree first and run 4 to 25 times slower than a plain
-// write of the same bytes, which on a register with a season of sales is tens of milliseconds per
-// save. One pass over the bytes costs a few memcpy's worth, so these two passes are written here,
-// and nothing else: structured values still go through the library (server/json.h).
+// write of the same bytes, which on a register with a season of sales is a few hundred
+// milliseconds per save. A single pass over the bytes is several times faster, so these two passes
+// are written here, and nothing else: structured values still go through the library
+// (server/json.h).
 //
-// Both passes are loops over a pointer with their own stack, never recursion: a body nested a
-// million levels deep is just a long body.
+// The validator keeps its own stack of open containers instead of recursing, so a body nested a
+// million levels deep is just a long body. The writer needs no stack at all.
 #include "server/rawjson.h"
 
 #include <array>
@@ -21,16 +22,22 @@ using Byte = unsigned char;
 
 constexpr bool isSpace(Byte c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 constexpr bool isDigit(Byte c) { return static_cast<unsigned>(c - '0') < 10u; }
-constexpr bool isHex(Byte c) {
-  return isDigit(c) || static_cast<unsigned>((c | 0x20) - 'a') < 6u;
-}
+constexpr bool isHex(Byte c) { return isDigit(c) || static_cast<unsigned>((c | 0x20) - 'a') < 6u; }
 
-// How the validator treats each byte inside a string.
-enum StringByte : Byte { kPlain, kQuote, kBackslash, kControl, kMultiByte };
+// How the validator treats each byte inside a string. The lead bytes of UTF-8 sequences are
+// sorted by the length they announce; kTwoByte is the common case of Hebrew text.
+enum StringByte : Byte { kPlain, kQuote, kBackslash, kControl, kTwoByte, kLongerByte, kNotLead };
 
 constexpr std::array<Byte, 256> makeStringBytes() {
   std::array<Byte, 256> table{};
-  for (int c = 0; c < 256; ++c) table[c] = c < 0x20 ? kControl : c >= 0x80 ? kMultiByte : kPlain;
+  for (int c = 0; c < 256; ++c) {
+    table[c] = c < 0x20   ? kControl
+               : c < 0x80 ? kPlain
+               : c < 0xC2 ? kNotLead
+               : c < 0xE0 ? kTwoByte
+               : c < 0xF5 ? kLongerByte
+                          : kNotLead;
+  }
   table['"'] = kQuote;
   table['\\'] = kBackslash;
   return table;
@@ -47,29 +54,21 @@ const Byte* skipDigits(const Byte* p, const Byte* end) {
   return p;
 }
 
-// The length of the UTF-8 sequence at p, or 0 when it is not one by RFC 3629: overlong forms,
-// surrogates encoded in UTF-8, code points past U+10FFFF and cut-off sequences are refused.
-std::size_t utf8Length(const Byte* p, const Byte* end) {
+// The end of the three- or four-byte UTF-8 sequence at p, or nullptr when it is not one by
+// RFC 3629: overlong forms, surrogates encoded in UTF-8, code points past U+10FFFF and cut-off
+// sequences are refused.
+const Byte* skipLongUtf8(const Byte* p, const Byte* end) {
   const Byte lead = p[0];
-  std::size_t length = 0;
+  const std::size_t length = lead < 0xF0 ? 3 : 4;
   Byte low = 0x80, high = 0xBF;  // the allowed range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (static_cast<std::size_t>(end - p) < length || p[1] < low || p[1] > high) return 0;
+  if (lead == 0xE0) low = 0xA0;
+  if (lead == 0xED) high = 0x9F;
+  if (lead == 0xF0) low = 0x90;
+  if (lead == 0xF4) high = 0x8F;
+  if (static_cast<std::size_t>(end - p) < length || p[1] < low || p[1] > high) return nullptr;
   for (std::size_t i = 2; i < length; ++i)
-    if ((p[i] & 0xC0) != 0x80) return 0;
-  return length;
+    if ((p[i] & 0xC0) != 0x80) return nullptr;
+  return p + length;
 }
 
 // The end of the escape that starts with the backslash at p, or nullptr. Any four hex digits are
@@ -77,7 +76,14 @@ std::size_t utf8Length(const Byte* p, const Byte* end) {
 const Byte* skipEscape(const Byte* p, const Byte* end) {
   if (end - p < 2) return nullptr;
   switch (p[1]) {
-    case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
+    case '"':
+    case '\\':
+    case '/':
+    case 'b':
+    case 'f':
+    case 'n':
+    case 'r':
+    case 't':
       return p + 2;
     case 'u':
       if (end - p < 6) return nullptr;
@@ -89,151 +95,126 @@ const Byte* skipEscape(const Byte* p, const Byte* end) {
   }
 }
 
-class Validator {
- public:
-  Validator(const Byte* begin, const Byte* end) : p_(begin), end_(end) {}
+// Each skip function below reads one piece from p and returns the position after it, or nullptr
+// when the text does not hold that piece there.
 
-  // Reads one value starting at the current position; on success the position is just past it.
-  bool readValue();
-  const Byte* position() const { return p_; }
-
- private:
-  enum class After { kFailed, kAnotherValue, kDone };
-
-  bool openContainer(Byte open, bool& opened);
-  After afterValue();
-  bool memberName();
-  bool scalar();
-  bool string();
-  bool number();
-  bool literal(const char* word, std::size_t length);
-
-  const Byte* p_;
-  const Byte* end_;
-  std::vector<Byte> open_;  // the containers entered and not yet closed: '[' or '{'
-};
-
-bool Validator::readValue() {
-  for (;;) {
-    // Here a value must start at p_, white space already skipped.
-    if (p_ == end_) return false;
-    if (*p_ == '[' || *p_ == '{') {
-      bool opened = false;
-      if (!openContainer(*p_, opened)) return false;
-      if (opened) continue;
-    } else if (!scalar()) {
-      return false;
-    }
-    switch (afterValue()) {
-      case After::kFailed: return false;
-      case After::kDone: return true;
-      case After::kAnotherValue: break;
-    }
-  }
-}
-
-// Steps into a container; an empty one is read whole and leaves `opened` false.
-bool Validator::openContainer(Byte open, bool& opened) {
-  p_ = skipSpace(p_ + 1, end_);
-  if (p_ == end_) return false;
-  if (*p_ == (open == '[' ? ']' : '}')) {
-    ++p_;
-    return true;
-  }
-  open_.push_back(open);
-  opened = true;
-  return open == '[' || memberName();
-}
-
-// After a value: closes the containers that end here and steps past a comma to the next value.
-Validator::After Validator::afterValue() {
-  for (;;) {
-    if (open_.empty()) return After::kDone;
-    p_ = skipSpace(p_, end_);
-    if (p_ == end_) return After::kFailed;
-    const Byte inside = open_.back();
-    if (*p_ == ',') {
-      p_ = skipSpace(p_ + 1, end_);
-      return inside == '[' || memberName() ? After::kAnotherValue : After::kFailed;
-    }
-    if (*p_ != (inside == '[' ? ']' : '}')) return After::kFailed;
-    ++p_;
-    open_.pop_back();
-  }
-}
-
-// A member's name and colon; leaves p_ at the start of its value.
-bool Validator::memberName() {
-  if (p_ == end_ || *p_ != '"' || !string()) return false;
-  p_ = skipSpace(p_, end_);
-  if (p_ == end_ || *p_ != ':') return false;
-  p_ = skipSpace(p_ + 1, end_);
-  return true;
-}
-
-bool Validator::scalar() {
-  switch (*p_) {
-    case '"': return string();
-    case 't': return literal("true", 4);
-    case 'f': return literal("false", 5);
-    case 'n': return literal("null", 4);
-    default: return number();
-  }
-}
-
-bool Validator::string() {
-  const Byte* p = p_ + 1;
-  const Byte* const end = end_;
+// p is just past the opening quote.
+const Byte* skipStringBody(const Byte* p, const Byte* end) {
   for (;;) {
     while (p != end && kStringBytes[*p] == kPlain) ++p;
-    if (p == end) return false;
+    if (p == end) return nullptr;
     switch (kStringBytes[*p]) {
       case kQuote:
-        p_ = p + 1;
-        return true;
+        return p + 1;
+      case kTwoByte:
+        if (end - p < 2 || (p[1] & 0xC0) != 0x80) return nullptr;
+        p += 2;
+        break;
+      case kLongerByte:
+        p = skipLongUtf8(p, end);
+        break;
       case kBackslash:
         p = skipEscape(p, end);
-        if (p == nullptr) return false;
         break;
-      case kMultiByte: {
-        const std::size_t length = utf8Length(p, end);
-        if (length == 0) return false;
-        p += length;
-        break;
-      }
       default:
-        return false;  // a control character, which must be escaped
+        return nullptr;  // a control character, which must be escaped, or a stray UTF-8 byte
     }
+    if (p == nullptr) return nullptr;
   }
 }
 
-// Reads as far as the number goes: at the top level "01" is the value 0 followed by other text,
-// inside a container the same bytes fail at the following comma check.
-bool Validator::number() {
-  const Byte* p = p_;
+// Reads as far as the number goes: at the top level "01" is the value 0 followed by other text;
+// inside a container the same bytes fail at the check for a comma or a closing bracket.
+const Byte* skipNumber(const Byte* p, const Byte* end) {
   if (*p == '-') ++p;
-  if (p == end_ || !isDigit(*p)) return false;
-  p = *p == '0' ? p + 1 : skipDigits(p, end_);
-  if (p != end_ && *p == '.') {
+  if (p == end || !isDigit(*p)) return nullptr;
+  p = *p == '0' ? p + 1 : skipDigits(p, end);
+  if (p != end && *p == '.') {
     ++p;
-    if (p == end_ || !isDigit(*p)) return false;
-    p = skipDigits(p, end_);
+    if (p == end || !isDigit(*p)) return nullptr;
+    p = skipDigits(p, end);
   }
-  if (p != end_ && (*p == 'e' || *p == 'E')) {
+  if (p != end && (*p == 'e' || *p == 'E')) {
     ++p;
-    if (p != end_ && (*p == '+' || *p == '-')) ++p;
-    if (p == end_ || !isDigit(*p)) return false;
-    p = skipDigits(p, end_);
+    if (p != end && (*p == '+' || *p == '-')) ++p;
+    if (p == end || !isDigit(*p)) return nullptr;
+    p = skipDigits(p, end);
   }
-  p_ = p;
-  return true;
+  return p;
 }
 
-bool Validator::literal(const char* word, std::size_t length) {
-  if (static_cast<std::size_t>(end_ - p_) < length || std::memcmp(p_, word, length) != 0)
-    return false;
-  p_ += length;
-  return true;
+const Byte* skipWord(const Byte* p, const Byte* end, std::string_view word) {
+  if (static_cast<std::size_t>(end - p) < word.size() ||
+      std::memcmp(p, word.data(), word.size()) != 0)
+    return nullptr;
+  return p + word.size();
+}
+
+// A value other than an object or array.
+const Byte* skipScalar(const Byte* p, const Byte* end) {
+  switch (*p) {
+    case '"':
+      return skipStringBody(p + 1, end);
+    case 't':
+      return skipWord(p, end, "true");
+    case 'f':
+      return skipWord(p, end, "false");
+    case 'n':
+      return skipWord(p, end, "null");
+    default:
+      return skipNumber(p, end);
+  }
+}
+
+// A member's name and colon, and the white space up to its value.
+const Byte* skipMemberName(const Byte* p, const Byte* end) {
+  if (p == end || *p != '"' || !(p = skipStringBody(p + 1, end))) return nullptr;
+  p = skipSpace(p, end);
+  if (p == end || *p != ':') return nullptr;
+  return skipSpace(p + 1, end);
+}
+
+// The closing bracket of each opening one: ']' is '[' + 2 and '}' is '{' + 2.
+constexpr Byte closing(Byte open) { return static_cast<Byte>(open + 2); }
+
+// After a value inside the containers in `open`: closes those that end here and steps past a
+// comma to the start of the next value. Returns nullptr on anything else, and p unchanged when
+// `open` is empty.
+const Byte* skipToNextValue(const Byte* p, const Byte* end, std::vector<Byte>& open) {
+  while (!open.empty()) {
+    p = skipSpace(p, end);
+    if (p == end) return nullptr;
+    if (*p == ',')
+      return open.back() == '[' ? skipSpace(p + 1, end)
+                                : skipMemberName(skipSpace(p + 1, end), end);
+    if (*p != closing(open.back())) return nullptr;
+    ++p;
+    open.pop_back();
+  }
+  return p;
+}
+
+// One whole value starting at p (no white space before it).
+const Byte* skipValue(const Byte* p, const Byte* end) {
+  std::vector<Byte> open;  // the containers entered and not yet closed: '[' or '{'
+  do {
+    if (p == end) return nullptr;
+    const Byte c = *p;
+    if (c == '[' || c == '{') {
+      p = skipSpace(p + 1, end);
+      if (p == end) return nullptr;
+      if (*p != closing(c)) {
+        open.push_back(c);
+        if (c == '{' && !(p = skipMemberName(p, end))) return nullptr;
+        continue;
+      }
+      ++p;
+    } else if (!(p = skipScalar(p, end))) {
+      return nullptr;
+    }
+    if (!(p = skipToNextValue(p, end, open))) return nullptr;
+  } while (!open.empty());
+  return p;
 }
 
 // Bytes that end a plain run in the compact writer, outside and inside strings.
@@ -255,9 +236,12 @@ constexpr auto kInsideStops = makeInsideStops();
 std::string_view replacementAt(const Byte* p, const Byte* end, std::size_t& length) {
   length = 1;
   switch (*p) {
-    case '<': return "\\u003c";
-    case '>': return "\\u003e";
-    case '&': return "\\u0026";
+    case '<':
+      return "\\u003c";
+    case '>':
+      return "\\u003e";
+    case '&':
+      return "\\u0026";
   }
   // U+2028 and U+2029 are E2 80 A8 and E2 80 A9.
   if (end - p < 3 || p[1] != 0x80 || (p[2] != 0xA8 && p[2] != 0xA9)) return {};
@@ -270,13 +254,12 @@ std::string_view replacementAt(const Byte* p, const Byte* end, std::size_t& leng
 std::optional<Extent> firstValue(std::string_view text) {
   const auto* base = reinterpret_cast<const Byte*>(text.data());
   const Byte* const end = base + text.size();
-  const Byte* p = base;
-  if (text.size() >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) p += 3;
-  p = skipSpace(p, end);
-  Validator validator(p, end);
-  if (!validator.readValue()) return std::nullopt;
-  return Extent{static_cast<std::size_t>(p - base),
-                static_cast<std::size_t>(validator.position() - base)};
+  const Byte* begin = base;
+  if (text.size() >= 3 && begin[0] == 0xEF && begin[1] == 0xBB && begin[2] == 0xBF) begin += 3;
+  begin = skipSpace(begin, end);
+  const Byte* const valueEnd = skipValue(begin, end);
+  if (valueEnd == nullptr) return std::nullopt;
+  return Extent{static_cast<std::size_t>(begin - base), static_cast<std::size_t>(valueEnd - base)};
 }
 
 void appendCompact(std::string& out, std::string_view json) {

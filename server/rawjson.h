@@ -23,7 +23,8 @@ std::optional<Extent> firstValue(std::string_view text);
 // Appends `json` (which must be one valid JSON value, e.g. as found by firstValue) to `out`
 // compactly: white space outside strings dropped, and inside strings < > & U+2028 U+2029 written
 // as the escapes \u003c \u003e \u0026 \u2028 \u2029. Numbers and existing escapes stay byte for
-// byte. Text that is not valid JSON gives unspecified output but is never read out of bounds.
+// byte. Text that is not valid JSON comes out in no particular form, but nothing past its end
+// is read.
 void appendCompact(std::string& out, std::string_view json);
 std::string compact(std::string_view json);
 
