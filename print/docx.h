@@ -2,4 +2,6 @@
 // Word documents.
 #include "server/api.h"
 
+// "/api/docx": {"name", "doc"} → the document saved in the output folder and opened for the
+// user; {"path": its full path}.
 ApiResult apiDocx(const Request& request);

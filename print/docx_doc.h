@@ -1,0 +1,49 @@
+#pragma once
+// A Word document as the JSON of "/api/docx" describes it. Every member is optional: absent or
+// null counts as empty, zero or false.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "server/json.h"
+
+// A piece of text with one formatting, or a picture (`Img`, a data address).
+struct DocRun {
+  std::string Text;
+  std::string Img;
+  std::int64_t W = 0;
+  std::int64_t H = 0;
+  bool B = false;
+  std::string Color;
+  std::int64_t Size = 0;
+};
+
+using DocParagraph = std::vector<DocRun>;
+
+struct DocCell {
+  std::vector<DocParagraph> Paras;
+  std::string Shade;
+};
+
+struct DocBlock {
+  std::string T;  // "p", "h1", "h2", "table" or "break"; anything else is left out
+  std::vector<DocRun> Runs;
+  std::string Align;
+  std::vector<std::vector<DocCell>> Rows;
+  bool Head = false;
+  std::vector<std::int64_t> Widths;
+  std::int64_t Height = 0;
+  std::string Border;
+  std::int64_t Space = 0;
+  bool Keep = false;
+  bool Center = false;
+};
+
+struct Doc {
+  std::string Title;
+  std::string Credit;
+  std::vector<DocBlock> Blocks;
+};
+
+// Reads a `Doc` from its JSON value (an object or null); false when a member has the wrong type.
+bool decodeDoc(const Json& value, Doc& doc);

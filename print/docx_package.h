@@ -1,0 +1,21 @@
+#pragma once
+// A Word document package: the fixed parts, the body, the footer with the credit line, the core
+// properties and the pictures, zipped in memory.
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "print/docx_doc.h"
+#include "print/zip.h"
+
+// The whole package, or the ZIP writer's error. Takes documentLock() for the whole build.
+ZipResult makeDocx(const std::string& title, const std::string& credit,
+                   const std::vector<DocBlock>& blocks);
+
+// The same, with the given time as the creation and modification time.
+ZipResult makeDocxAt(const std::string& title, const std::string& credit,
+                     const std::vector<DocBlock>& blocks,
+                     std::chrono::system_clock::time_point now);
+
+// The time in UTC as YYYY-MM-DDTHH:MM:SSZ, whole seconds.
+std::string utcStamp(std::chrono::system_clock::time_point time);

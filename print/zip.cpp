@@ -1,0 +1,149 @@
+#include "print/zip.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+namespace {
+
+constexpr std::uint32_t kLocalSignature = 0x04034b50;
+constexpr std::uint32_t kCentralSignature = 0x02014b50;
+constexpr std::uint32_t kEndSignature = 0x06054b50;
+constexpr std::uint16_t kVersion = 20;  // 2.0: Deflate
+constexpr std::uint16_t kDeflate = 8;
+// Without the ZIP64 extension every size and offset has to fit in 32 bits, the count in 16.
+constexpr std::uint64_t kMaxSize = std::numeric_limits<std::uint32_t>::max() - 1;
+constexpr std::size_t kMaxEntries = std::numeric_limits<std::uint16_t>::max() - 1;
+constexpr std::size_t kMaxName = std::numeric_limits<std::uint16_t>::max();
+// zlib counts its buffers in 32-bit units, so large contents go through in slices.
+constexpr std::size_t kSlice = 1 << 30;
+
+void put16(std::string& out, std::uint16_t v) {
+  out += static_cast<char>(v & 0xFF);
+  out += static_cast<char>(v >> 8);
+}
+
+void put32(std::string& out, std::uint32_t v) {
+  put16(out, static_cast<std::uint16_t>(v & 0xFFFF));
+  put16(out, static_cast<std::uint16_t>(v >> 16));
+}
+
+// A raw Deflate stream (no zlib header or trailer), as ZIP stores it.
+std::optional<std::string> deflateRaw(std::string_view data) {
+  z_stream stream{};
+  if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
+      Z_OK) {
+    return std::nullopt;
+  }
+  std::string out;
+  unsigned char buffer[1 << 16];
+  std::size_t done = 0;
+  int status = Z_OK;
+  while (status == Z_OK) {
+    if (stream.avail_in == 0 && done < data.size()) {
+      std::size_t slice = std::min(kSlice, data.size() - done);
+      // zlib does not write through next_in; its type only predates const.
+      stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + done));
+      stream.avail_in = static_cast<uInt>(slice);
+      done += slice;
+    }
+    stream.next_out = buffer;
+    stream.avail_out = sizeof buffer;
+    status = deflate(&stream, done < data.size() ? Z_NO_FLUSH : Z_FINISH);
+    out.append(reinterpret_cast<char*>(buffer), sizeof buffer - stream.avail_out);
+    if (status == Z_BUF_ERROR) status = Z_OK;  // no progress possible this round; go on
+  }
+  deflateEnd(&stream);
+  if (status != Z_STREAM_END) return std::nullopt;
+  return out;
+}
+
+struct Written {
+  std::uint32_t crc;
+  std::uint32_t packed;
+  std::uint32_t size;
+  std::uint32_t offset;
+};
+
+// The fields that the local and the central header share, from "version needed" to the name's
+// length (the extra field is always empty).
+void putCommon(std::string& out, const ZipEntry& entry, const Written& w) {
+  put16(out, kVersion);
+  put16(out, 0);  // flags: the names are plain ASCII
+  put16(out, kDeflate);
+  put16(out, 0);  // modification time
+  put16(out, 0);  // modification date
+  put32(out, w.crc);
+  put32(out, w.packed);
+  put32(out, w.size);
+  put16(out, static_cast<std::uint16_t>(entry.name.size()));
+  put16(out, 0);
+}
+
+void putCentral(std::string& out, const ZipEntry& entry, const Written& w) {
+  put32(out, kCentralSignature);
+  put16(out, kVersion);  // made by: MS-DOS attributes, version 2.0
+  putCommon(out, entry, w);
+  put16(out, 0);  // comment length
+  put16(out, 0);  // disk number
+  put16(out, 0);  // internal attributes
+  put32(out, 0);  // external attributes
+  put32(out, w.offset);
+  out += entry.name;
+}
+
+ZipResult failure(std::string text) { return ZipResult{{}, std::move(text)}; }
+
+}  // namespace
+
+std::uint32_t zipCrc32(std::string_view data) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  for (std::size_t done = 0; done < data.size();) {
+    std::size_t slice = std::min(kSlice, data.size() - done);
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(data.data() + done), static_cast<uInt>(slice));
+    done += slice;
+  }
+  return static_cast<std::uint32_t>(crc);
+}
+
+ZipResult zipArchive(const std::vector<ZipEntry>& entries) {
+  if (entries.size() > kMaxEntries) return failure("zip: too many entries");
+  std::string out;
+  std::vector<Written> written;
+  written.reserve(entries.size());
+  for (const ZipEntry& entry : entries) {
+    if (entry.name.empty() || entry.name.size() > kMaxName) {
+      return failure("zip: bad entry name '" + entry.name.substr(0, 80) + "'");
+    }
+    auto packed = deflateRaw(entry.data);
+    if (!packed) return failure("zip: deflate failed for " + entry.name);
+    if (entry.data.size() > kMaxSize || packed->size() > kMaxSize || out.size() > kMaxSize) {
+      return failure("zip: archive too large at " + entry.name);
+    }
+    Written w{zipCrc32(entry.data), static_cast<std::uint32_t>(packed->size()),
+              static_cast<std::uint32_t>(entry.data.size()),
+              static_cast<std::uint32_t>(out.size())};
+    put32(out, kLocalSignature);
+    putCommon(out, entry, w);
+    out += entry.name;
+    out += *packed;
+    written.push_back(w);
+  }
+  std::size_t centralStart = out.size();
+  for (std::size_t i = 0; i < entries.size(); ++i) putCentral(out, entries[i], written[i]);
+  std::size_t centralSize = out.size() - centralStart;
+  if (centralStart > kMaxSize || centralSize > kMaxSize) return failure("zip: archive too large");
+
+  put32(out, kEndSignature);
+  put16(out, 0);  // this disk
+  put16(out, 0);  // the disk where the central directory starts
+  put16(out, static_cast<std::uint16_t>(entries.size()));
+  put16(out, static_cast<std::uint16_t>(entries.size()));
+  put32(out, static_cast<std::uint32_t>(centralSize));
+  put32(out, static_cast<std::uint32_t>(centralStart));
+  put16(out, 0);  // comment length
+  return ZipResult{std::move(out), {}};
+}
