@@ -15,10 +15,57 @@ bool sameName(std::string_view a, std::string_view b) {
   return true;
 }
 
+int hexValue(std::string_view text, std::size_t at) {
+  if (at + 4 > text.size()) return -1;
+  int value = 0;
+  for (std::size_t i = at; i < at + 4; ++i) {
+    char c = text[i];
+    int digit = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : -1;
+    if (digit < 0) return -1;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+// The page's JSON.stringify writes half of a surrogate pair as an escape of its own (a name cut in
+// the middle of an emoji). The grammar allows it, the library refuses it; it stands for a character
+// that cannot be shown, so it becomes U+FFFD.
+std::string replaceLoneSurrogates(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 >= text.size()) {
+      out += text[i];
+      continue;
+    }
+    int unit = text[i + 1] == 'u' ? hexValue(text, i + 2) : -1;
+    bool high = unit >= 0xD800 && unit <= 0xDBFF;
+    bool paired = high && i + 8 <= text.size() && text.compare(i + 6, 2, "\\u") == 0 &&
+                  hexValue(text, i + 8) >= 0xDC00 && hexValue(text, i + 8) <= 0xDFFF;
+    std::size_t length = paired ? 12 : unit >= 0 ? 6 : 2;
+    if (unit >= 0xD800 && unit <= 0xDFFF && !paired) {
+      out += "\\ufffd";
+    } else {
+      out.append(text, i, length);
+    }
+    i += length - 1;
+  }
+  return out;
+}
+
+Json parseOrDiscard(std::string_view text) {
+  return Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+}
+
 }  // namespace
 
 std::optional<Json> parseJson(std::string_view text) {
-  Json value = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  Json value = parseOrDiscard(text);
+  if (value.is_discarded() && text.find("\\u") != std::string_view::npos)
+    value = parseOrDiscard(replaceLoneSurrogates(text));
   if (value.is_discarded()) return std::nullopt;
   return value;
 }
