@@ -74,7 +74,8 @@ export async function waitFor(predicate, { timeout = 5000, every = 20 } = {}) {
 export function canConnect(port = PORT) {
   return new Promise((resolve) => {
     const socket = net.connect(port, '127.0.0.1');
-    socket.once('connect', () => { socket.destroy(); resolve(true); });
+    // A port in the local range can connect to itself when nothing listens there.
+    socket.once('connect', () => { const self = socket.localPort === port; socket.destroy(); resolve(!self); });
     socket.once('error', () => resolve(false));
   });
 }
