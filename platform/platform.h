@@ -82,4 +82,20 @@ bool randomBytes(unsigned char* out, std::size_t count);
 // instance that just quit, but never shared with another socket that listens on it.
 void prepareListener(std::intptr_t nativeSocket);
 
+// --- storage: daily copies -----------------------------------------------------------------
+
+// Today's date on the computer's local calendar, as YYYY-MM-DD.
+std::string localDate();
+// The size of the file in bytes; nullopt when its information cannot be read.
+std::optional<std::uint64_t> fileSize(const std::string& path);
+// Appends the whole file to `out`, so that a large file can be read straight into a reply that
+// has room for it; false when it cannot be read, and `out` is then as it was.
+bool appendFile(const std::string& path, std::string& out);
+
+// --- printing: PDF files ---------------------------------------------------------------------
+
+// Renames the file only when no file has the new name yet; `exists` is set when the name was
+// taken, and nothing was renamed then.
+Failure renameNoReplace(const std::string& from, const std::string& to, bool& exists);
+
 }  // namespace platform

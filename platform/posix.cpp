@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -378,6 +379,65 @@ void prepareListener(std::intptr_t nativeSocket) {
   // Lets a new instance bind while the quitting one's connections sit in TIME_WAIT.
   int on = 1;
   ::setsockopt(static_cast<int>(nativeSocket), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+}
+
+// --- storage: daily copies -----------------------------------------------------------------
+
+std::string localDate() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1,
+                local.tm_mday);
+  return text;
+}
+
+std::optional<std::uint64_t> fileSize(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+bool appendFile(const std::string& path, std::string& out) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return false;
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  std::size_t before = out.size();
+  out.reserve(before + static_cast<std::size_t>(st.st_size));
+  // Through a small buffer: reading straight into the string would first have to fill it.
+  char buf[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      out.resize(before);
+      return false;
+    }
+    if (n == 0) return true;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+// --- printing: PDF files ---------------------------------------------------------------------
+
+Failure renameNoReplace(const std::string& from, const std::string& to, bool& exists) {
+  exists = false;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return std::nullopt;
+  if (errno == EEXIST) {
+    exists = true;
+    return failure("rename", from);
+  }
+  if (errno != EINVAL && errno != ENOSYS) return failure("rename", from);
+  // A file system without the no-replace rename: a hard link refuses a taken name just as well.
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    exists = errno == EEXIST;
+    return failure("link", from);
+  }
+  ::unlink(from.c_str());
+  return std::nullopt;
 }
 
 }  // namespace platform

@@ -1,4 +1,54 @@
 #include "store/prefs.h"
 
-ApiResult apiAccept(const Request&) { return ApiResult::error("not built yet"); }
-ApiResult apiAdSeen(const Request&) { return ApiResult::error("not built yet"); }
+#include "platform/platform.h"
+#include "store/folders.h"
+#include "store/prefs_file.h"
+#include "store/safe_write.h"
+
+namespace {
+
+// Identifiers this long or longer are not recorded.
+constexpr std::size_t kMaxIdBytes = 80;
+
+std::mutex prefsMutex;
+
+std::string prefsPath() { return platform::joinPath(configDir(), "prefs.json"); }
+
+ApiResult saved(platform::Failure failure) {
+  return failure ? ApiResult::error(*failure) : ApiResult::nothing();
+}
+
+}  // namespace
+
+PrefsLock::PrefsLock() : lock_(prefsMutex) {}
+
+Prefs loadPrefs() {
+  PrefsLock held;
+  return loadPrefs(held);
+}
+
+Prefs loadPrefs(const PrefsLock&) {
+  auto text = platform::readFile(prefsPath());
+  return text ? parsePrefs(*text) : Prefs{};
+}
+
+platform::Failure savePrefs(const PrefsLock&, const Prefs& prefs) {
+  return writeFileSafe(prefsPath(), prefsText(prefs));
+}
+
+ApiResult apiAccept(const Request&) {
+  PrefsLock held;
+  Prefs prefs = loadPrefs(held);
+  prefs.Accepted = true;
+  return saved(savePrefs(held, prefs));
+}
+
+ApiResult apiAdSeen(const Request& request) {
+  std::string id;
+  if (auto bad = readBody(request, [&](const Fields& f) { return f.text("id", id); }))
+    return ApiResult::error(*bad);
+  PrefsLock held;
+  Prefs prefs = loadPrefs(held);
+  if (!id.empty() && id.size() < kMaxIdBytes) prefs.Seen[id] = true;
+  return saved(savePrefs(held, prefs));
+}

@@ -1,5 +1,90 @@
 #include "store/user_files.h"
 
-ApiResult apiBackupFile(const Request&) { return ApiResult::error("not built yet"); }
-ApiResult apiCsv(const Request&) { return ApiResult::error("not built yet"); }
-ApiResult apiDraft(const Request&) { return ApiResult::error("not built yet"); }
+#include "app/app.h"
+#include "app/openers.h"
+#include "platform/platform.h"
+#include "server/rawjson.h"
+#include "store/data.h"
+#include "store/folders.h"
+#include "store/names.h"
+#include "store/raw_members.h"
+#include "store/safe_write.h"
+
+namespace {
+
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+struct BackupRequest {
+  std::string name;
+  std::optional<std::string_view> data;  // the member's bytes as they stood in the body
+};
+
+// Read member by member rather than as a tree: the document inside `data` is stored byte for byte,
+// and it may hold escapes (a lone surrogate of a cut emoji) that a tree of decoded text cannot.
+// Member names match without regard to case; the last match counts.
+std::optional<BackupRequest> readBackupRequest(const Request& request) {
+  auto extent = rawjson::firstValue(request.body);
+  if (!extent) return std::nullopt;
+  std::string_view body(request.body.data() + extent->begin, extent->end - extent->begin);
+  BackupRequest backup;
+  if (body == "null") return backup;
+  if (body.front() != '{') return std::nullopt;
+  std::optional<std::string_view> name;
+  for (const RawMember& member : rawMembers(body)) {
+    auto key = parseJson(member.key);
+    if (!key || !key->is_string()) continue;
+    if (sameName(key->get_ref<const std::string&>(), "name")) name = member.value;
+    if (sameName(key->get_ref<const std::string&>(), "data")) backup.data = member.value;
+  }
+  if (name && *name != "null") {
+    auto text = parseJson(*name);
+    if (!text || !text->is_string()) return std::nullopt;
+    backup.name = text->get<std::string>();
+  }
+  return backup;
+}
+
+ApiResult savedAt(const std::optional<std::string>& path) {
+  if (!path) return ApiResult::error(kSaveFailed);
+  return ApiResult::value(Json{{"path", *path}});
+}
+
+}  // namespace
+
+std::string draftPath() { return platform::joinPath(configDir(), "draft.json"); }
+
+ApiResult apiBackupFile(const Request& request) {
+  auto backup = readBackupRequest(request);
+  if (!backup) return ApiResult::error(kBadBody);
+  auto path = writeNewFile(outputDir(), safeName(backup->name, app().Title), app().Ext,
+                           backup->data.value_or(std::string_view()));
+  if (path) selectInFolder(*path);
+  return savedAt(path);
+}
+
+ApiResult apiCsv(const Request& request) {
+  std::string name, text;
+  if (auto bad = readBody(
+          request, [&](const Fields& f) { return f.text("name", name) && f.text("text", text); }))
+    return ApiResult::error(*bad);
+  auto path = writeNewFile(outputDir(), safeName(name, app().Title), ".csv", "\xEF\xBB\xBF" + text);
+  if (path) openFile(*path);
+  return savedAt(path);
+}
+
+ApiResult apiDraft(const Request& request) {
+  auto value = rawjson::firstValue(request.body);
+  if (!value) return ApiResult::error(kBadBody);
+  std::string_view bytes(request.body.data() + value->begin, value->end - value->begin);
+  // Two overlapping drafts would otherwise share one temporary file.
+  std::lock_guard held(dataLock());
+  if (auto failed = writeFileSafe(draftPath(), bytes)) return ApiResult::error(*failed);
+  return ApiResult::nothing();
+}

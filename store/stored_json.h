@@ -1,0 +1,12 @@
+#pragma once
+// Reading back a JSON document that the program stored itself.
+#include <optional>
+#include <string>
+
+// The file's JSON value as it stands in the file, when the file holds exactly one well-formed
+// value (white space around it allowed); nullopt when it is missing, unreadable or anything else.
+std::optional<std::string> readStoredJson(const std::string& path);
+
+// The same value appended to `out`, read straight into it: for a document embedded in a reply,
+// where a copy would cost as much as the read. False, and `out` as it was, when there is none.
+bool appendStoredJson(const std::string& path, std::string& out);

@@ -1,0 +1,142 @@
+// Backup files, spreadsheets and the draft, through the real executable.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { test } from 'node:test';
+import { waitFor } from './lib/harness.mjs';
+import { BAD_BODY, SAVE_FAILED, entries, read, withPlim } from './lib/store.mjs';
+
+// With a session bus, showing a file selected goes through dbus-send, which the stub records.
+const SHOW = { stubs: ['xdg-open', 'dbus-send'], env: { DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent' } };
+
+function shownPaths(plim) {
+  return plim.calls('dbus-send').flatMap((c) => c.args)
+    .filter((a) => a.startsWith('array:string:file://'))
+    .map((a) => decodeURIComponent(a.slice('array:string:file://'.length)));
+}
+
+function openedPaths(plim) {
+  return plim.calls('xdg-open').map((c) => c.args[0]);
+}
+
+test('backup files take free names, hold the data member byte for byte and are shown selected', () =>
+  withPlim(SHOW, async (plim) => {
+    const data = '{ "products": [ {"n": "\\ud83d", "p": 1.50} ],\n "t": "<&>" }';
+    const body = `{"name": "גיבוי קופה", "data": ${data} , "other": [1]}`;
+    const first = await plim.api('/api/backupfile', body);
+    assert.equal(first.status, 200);
+    const firstPath = path.join(plim.outputDir, 'גיבוי קופה.plim');
+    assert.deepEqual(first.json, { path: firstPath });
+    assert.equal(read(firstPath).toString(), data);
+
+    const second = await plim.api('/api/backupfile', body);
+    const secondPath = path.join(plim.outputDir, 'גיבוי קופה (2).plim');
+    assert.deepEqual(second.json, { path: secondPath });
+    assert.equal(read(secondPath).toString(), data);
+    await waitFor(() => shownPaths(plim).length === 2);
+    assert.deepEqual(shownPaths(plim).sort(), [firstPath, secondPath].sort());
+  }));
+
+test('a backup request takes its members by name, without regard to case', () =>
+  withPlim({}, async (plim) => {
+    const cases = [
+      ['{"name":"x"}', 'x.plim', ''],
+      ['{"name":"y","data":null}', 'y.plim', 'null'],
+      ['{"NAME":"z","Data":[1, 2],"data":"last"}', 'z.plim', '"last"'],
+      ['{"name":"\\u0077"," data":1}', 'w.plim', ''],
+      ['{"name":"?/."}', 'Tavrelo.plim', ''],
+      ['{"name":null,"data":7}', 'Tavrelo (2).plim', '7'],
+      ['null', 'Tavrelo (3).plim', ''],
+      ['{} trailing', 'Tavrelo (4).plim', ''],
+    ];
+    for (const [body, name, content] of cases) {
+      const res = await plim.api('/api/backupfile', body);
+      assert.equal(res.status, 200, body);
+      assert.equal(res.json.path, path.join(plim.outputDir, name), body);
+      assert.equal(read(res.json.path).toString(), content, body);
+    }
+  }));
+
+test('spreadsheets start with the byte order mark, take cleaned names and are opened', () =>
+  withPlim({}, async (plim) => {
+    const text = 'שם,מחיר\r\n"a, b",1\n';
+    const res = await plim.api('/api/csv', { name: 'a/b:c', text });
+    const file = path.join(plim.outputDir, 'a b c.csv');
+    assert.deepEqual(res.json, { path: file });
+    assert.deepEqual(read(file), Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), Buffer.from(text)]));
+
+    const empty = await plim.api('/api/csv', { name: 'a b c' });
+    assert.equal(empty.json.path, path.join(plim.outputDir, 'a b c (2).csv'));
+    assert.deepEqual(read(empty.json.path), Buffer.from([0xef, 0xbb, 0xbf]));
+    await waitFor(() => openedPaths(plim).length === 2);
+    assert.deepEqual(openedPaths(plim).sort(), [file, empty.json.path].sort());
+  }));
+
+test('bad bodies are refused without touching the output folder', () =>
+  withPlim({}, async (plim) => {
+    const cases = [
+      ['/api/backupfile', ''], ['/api/backupfile', 'junk'], ['/api/backupfile', '{"name":"x","data":'],
+      ['/api/backupfile', '[1]'], ['/api/backupfile', '"text"'], ['/api/backupfile', '{"name":5}'],
+      ['/api/backupfile', '{"name":["x"],"data":1}'],
+      ['/api/csv', ''], ['/api/csv', '{"text":'], ['/api/csv', '[]'], ['/api/csv', '{"text":5}'],
+      ['/api/csv', '{"name":{}}'],
+    ];
+    for (const [route, body] of cases) {
+      const res = await plim.api(route, body, { method: 'POST' });
+      assert.equal(res.status, 400, `${route} ${body}`);
+      assert.deepEqual(res.json, { error: BAD_BODY }, `${route} ${body}`);
+    }
+    assert.deepEqual(entries(plim.outputDir), []);
+  }));
+
+test('a file that cannot be written is a save failure', () =>
+  withPlim({}, async (plim) => {
+    fs.mkdirSync(plim.dirs.docs, { recursive: true });
+    fs.writeFileSync(plim.outputDir, 'a file where the folder belongs');
+    for (const [route, body] of [['/api/backupfile', { name: 'x', data: 1 }], ['/api/csv', { name: 'x', text: 'a' }]]) {
+      const res = await plim.api(route, body);
+      assert.equal(res.status, 400, route);
+      assert.deepEqual(res.json, { error: SAVE_FAILED }, route);
+    }
+    assert.deepEqual(plim.calls('xdg-open'), []);
+  }));
+
+test('the draft keeps the first value of the body, and the state hands it back', () =>
+  withPlim({}, async (plim) => {
+    const draftFile = path.join(plim.configDir, 'draft.json');
+    for (const [body, stored] of [[' {"d": [1, 2.0]} x', '{"d": [1, 2.0]}'], ['null', 'null']]) {
+      const res = await plim.api('/api/draft', body);
+      assert.deepEqual(res.json, { ok: true }, body);
+      assert.equal(read(draftFile).toString(), stored, body);
+    }
+    assert.equal((await plim.api('/api/state')).json.draft, null);
+    await plim.api('/api/draft', '{"d":1}');
+    assert.deepEqual((await plim.api('/api/state')).json.draft, { d: 1 });
+
+    for (const body of ['', '{"d":', 'junk']) {
+      const res = await plim.api('/api/draft', body, { method: 'POST' });
+      assert.deepEqual(res.json, { error: BAD_BODY }, body);
+    }
+    assert.equal(read(draftFile).toString(), '{"d":1}');
+    assert.deepEqual(entries(plim.configDir), ['draft.json']);
+  }));
+
+test('a draft that cannot be written fails with the system\'s own words and leaves the old one', () =>
+  withPlim({}, async (plim) => {
+    await plim.api('/api/draft', '{"d":1}');
+    fs.mkdirSync(path.join(plim.configDir, 'draft.json.tmp'));
+    const res = await plim.api('/api/draft', '{"d":2}');
+    assert.equal(res.status, 400);
+    assert.match(res.json.error, /draft\.json\.tmp/);
+    assert.doesNotMatch(res.json.error, /[\u0590-\u05ff]/);
+    assert.equal(read(path.join(plim.configDir, 'draft.json')).toString(), '{"d":1}');
+  }));
+
+test('overlapping drafts leave one of them whole and no temporary file', () =>
+  withPlim({}, async (plim) => {
+    const drafts = Array.from({ length: 30 }, (_, i) => JSON.stringify({ i, pad: 'x'.repeat(100000) }));
+    const replies = await Promise.all(drafts.map((d) => plim.api('/api/draft', d)));
+    assert.ok(replies.every((r) => r.status === 200));
+    assert.ok(drafts.includes(read(path.join(plim.configDir, 'draft.json')).toString()));
+    assert.deepEqual(entries(plim.configDir), ['draft.json']);
+  }));
