@@ -1,4 +1,48 @@
 #include "print/jobs.h"
 
-ApiResult apiPrint(const Request&) { return ApiResult::error("not built yet"); }
-Reply serveKit(const Request&) { return plainText(404, "not built yet"); }
+#include <thread>
+
+#include "app/app.h"
+#include "app/openers.h"
+#include "print/job_request.h"
+#include "server/page.h"
+#include "server/routes.h"
+
+namespace {
+
+constexpr const char* kJobGone = "החלון הזה כבר לא פעיל. אפשר לפתוח אותו שוב מהתוכנה.";
+
+JobTable& jobTable() {
+  static JobTable table;
+  return table;
+}
+
+}  // namespace
+
+std::optional<std::string> addJob(std::string data, std::optional<std::vector<std::string>> parts) {
+  return jobTable().addJob(std::move(data), std::move(parts));
+}
+
+JobCopy getJob(const std::string& id) { return jobTable().getJob(id); }
+
+std::string kitAddress(const std::string& id, bool autoPrint) {
+  return "http://" + addr() + (autoPrint ? "/kit?auto=1&job=" : "/kit?job=") + id;
+}
+
+ApiResult apiPrint(const Request& request) {
+  auto job = readJobRequest(request, false);
+  if (!job) return ApiResult::error(kBadBody);
+  auto id = addJob(std::move(job->data), std::move(job->parts));
+  if (!id) return ApiResult::error(kSaveFailed);
+  // The reply does not wait for the window, and nothing that happens to it is reported.
+  std::thread([address = kitAddress(*id, true)] { openApp(address, 1000, 800, true); }).detach();
+  return ApiResult::nothing();
+}
+
+Reply serveKit(const Request& request) {
+  JobCopy job = getJob(request.queryParam("job"));
+  if (!job) return plainText(404, kJobGone);
+  std::optional<std::string_view> data;
+  if (!job->Data.empty()) data = job->Data;
+  return sendPage(fillPage(app().KitHTML, data, job->Parts));
+}

@@ -1,6 +1,18 @@
 #pragma once
 // Print jobs and the print page.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "print/job_table.h"
 #include "server/api.h"
+
+// The process's one job table, created empty at start.
+std::optional<std::string> addJob(std::string data, std::optional<std::vector<std::string>> parts);
+JobCopy getJob(const std::string& id);
+
+// The address of a job's print page: the window prints itself and closes with `autoPrint`.
+std::string kitAddress(const std::string& id, bool autoPrint);
 
 ApiResult apiPrint(const Request& request);
 // The page route "/kit": the print page of one job, or the 404 of a job that is gone.

@@ -1,3 +1,83 @@
 #include "print/pdf.h"
 
-ApiResult apiPdf(const Request&) { return ApiResult::error("not built yet"); }
+#include <chrono>
+#include <mutex>
+#include <vector>
+
+#include "app/app.h"
+#include "app/openers.h"
+#include "app/watchdog.h"
+#include "platform/platform.h"
+#include "print/job_request.h"
+#include "print/jobs.h"
+#include "print/pdf_file.h"
+#include "store/folders.h"
+#include "store/names.h"
+
+namespace {
+
+constexpr const char* kNeedsEdge =
+    "לשמירה כ-PDF צריך את הדפדפן Edge שמגיע עם ווינדוס. אפשר להשתמש ב\"הדפסה\" ולבחור שם "
+    "\"Microsoft Print to PDF\".";
+constexpr const char* kPdfFailed =
+    "שמירת ה-PDF לא הצליחה. אפשר להשתמש ב\"הדפסה\" ולבחור שם \"Microsoft Print to PDF\".";
+
+constexpr auto kDeadline = std::chrono::seconds(120);
+constexpr std::uint64_t kMinBytes = 500;
+
+// Overlapping runs would share one browser profile, whose databases then lock each other, and
+// would pick the same free name. Taken before, and released after, every other lock.
+std::mutex pdfRunLock;
+
+std::vector<std::string> browserArgs(const std::string& browser, const std::string& address,
+                                     const std::string& part) {
+  std::vector<std::string> argv = {browser,
+                                   "--headless=new",
+                                   "--disable-gpu",
+                                   "--no-first-run",
+                                   "--no-pdf-header-footer",
+                                   "--user-data-dir=" + platform::joinPath(localDir(), "print"),
+                                   "--run-all-compositor-stages-before-draw",
+                                   "--virtual-time-budget=8000",
+                                   "--print-to-pdf=" + part,
+                                   address};
+  addRootSwitches(argv);
+  return argv;
+}
+
+Saved failed(std::string message) { return {"", std::move(message)}; }
+
+}  // namespace
+
+Saved printPDF(const std::string& address, const std::string& finalPath) {
+  std::string browser = edgePath();
+  if (browser.empty()) return failed(kNeedsEdge);
+  std::string part = partPath(finalPath);
+  // Neither the exit status nor a failed start tells anything: the file alone decides.
+  platform::runHidden(browserArgs(browser, address, part), kDeadline);
+  auto size = platform::fileSize(part);
+  if (!size || *size < kMinBytes) {
+    platform::removeFile(part);
+    return failed(kPdfFailed);
+  }
+  return claimName(part, finalPath);
+}
+
+ApiResult apiPdf(const Request& request) {
+  auto job = readJobRequest(request, true);
+  if (!job) return ApiResult::error(kBadBody);
+  BusyGuard busy;
+  auto id = addJob(std::move(job->data), std::move(job->parts));
+  if (!id) return ApiResult::error(kPdfFailed);
+
+  Saved saved;
+  {
+    std::lock_guard run(pdfRunLock);
+    std::string folder = outputDir();
+    auto finalPath = freePath(folder, safeName(job->name, app().Title), ".pdf");
+    saved = finalPath ? printPDF(kitAddress(*id, false), *finalPath) : failed(kPdfFailed);
+  }
+  if (!saved.error.empty()) return ApiResult::error(saved.error);
+  openFile(saved.path);
+  return ApiResult::value(Json{{"path", saved.path}});
+}

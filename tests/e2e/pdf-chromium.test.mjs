@@ -1,0 +1,60 @@
+// "/api/pdf" with the real headless Chromium: the sample stall's day report becomes a real PDF.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import vm from 'node:vm';
+
+import { startPlim } from './lib/harness.mjs';
+
+// The register's own Core script, loaded as the pages load it.
+function loadCore() {
+  const file = new URL('../../web/core.js', import.meta.url);
+  const module = { exports: {} };
+  vm.runInThisContext('(function (module) {' + fs.readFileSync(file, 'utf8') + '\n})', { filename: file.pathname })(module);
+  return module.exports;
+}
+
+const Core = loadCore();
+const pdfText = (file) => execFileSync('pdftotext', ['-layout', file, '-'], { encoding: 'utf8' });
+const pdfInfo = (file) => execFileSync('pdfinfo', [file], { encoding: 'utf8' });
+// pdftotext gives right-to-left lines in reading order, wrapped in direction marks; blanks may
+// differ from the source.
+const squeeze = (s) => s.replace(/[\s\u200e\u200f\u202a-\u202e\u2066-\u2069]+/g, '');
+
+let plim;
+before(async () => {
+  plim = await startPlim({ browser: 'chromium' });
+});
+after(() => plim.stop());
+
+test('the day report of the sample stall is saved as a PDF that holds its title', { timeout: 300000 }, async () => {
+  const day = Core.today();
+  // The day closing leaves the list of sales out; the reports screen's PDF has it.
+  const request = { data: Core.sample(), from: day, to: day, list: false };
+  const { title } = Core.kitParts(request);
+  const name = 'מכירות ' + Core.dShow(day);
+
+  const first = await plim.api('/api/pdf', { name, data: request, parts: [] });
+  assert.equal(first.status, 200, `${first.body}\n${plim.stderr.slice(-2000)}`);
+  const file = path.join(plim.outputDir, `${name}.pdf`);
+  assert.equal(first.json.path, file);
+  const bytes = fs.readFileSync(file);
+  assert.ok(bytes.length >= 500);
+  assert.equal(bytes.subarray(0, 5).toString(), '%PDF-');
+  const info = pdfInfo(file);
+  assert.match(info, /^Pages:\s+1$/m, 'the day closing fits one page');
+  assert.match(info, /^Page size:.*\(A4\)$/m);
+  const text = pdfText(file);
+  assert.ok(squeeze(text).includes(squeeze(title)), `no "${title}" in:\n${text}`);
+  assert.ok(text.includes('דוכן לדוגמה'));
+  assert.ok(!text.includes('כל המכירות'));
+
+  const second = await plim.api('/api/pdf', { name, data: { ...request, list: true }, parts: [] });
+  assert.equal(second.status, 200, second.body);
+  assert.equal(second.json.path, path.join(plim.outputDir, `${name} (2).pdf`));
+  assert.ok(pdfText(second.json.path).includes('כל המכירות'));
+  assert.deepEqual(fs.readdirSync(plim.outputDir).sort(), [`${name} (2).pdf`, `${name}.pdf`]);
+  assert.equal(plim.proc.exitCode, null);
+});
