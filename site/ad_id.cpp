@@ -1,0 +1,94 @@
+#include "site/ad_id.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+// "1.234567e+06" as its digits "1234567" and decimal exponent 6.
+struct Scientific {
+  bool negative = false;
+  std::string digits;
+  int exponent = 0;
+};
+
+Scientific scientific(double value) {
+  char text[64];
+  auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+  std::string_view all(text, static_cast<std::size_t>(end - text));
+  Scientific s;
+  if (all.front() == '-') {
+    s.negative = true;
+    all.remove_prefix(1);
+  }
+  std::size_t e = all.find('e');
+  for (char c : all.substr(0, e))
+    if (c != '.') s.digits += c;
+  s.exponent = std::atoi(std::string(all.substr(e + 1)).c_str());
+  return s;
+}
+
+std::string plain(const Scientific& s) {
+  const std::string& d = s.digits;
+  std::string out;
+  if (s.exponent < 0) {
+    out = "0." + std::string(static_cast<std::size_t>(-s.exponent - 1), '0') + d;
+  } else {
+    auto whole = static_cast<std::size_t>(s.exponent) + 1;
+    if (d.size() <= whole) {
+      out = d + std::string(whole - d.size(), '0');
+    } else {
+      out = d.substr(0, whole) + "." + d.substr(whole);
+    }
+  }
+  return s.negative ? "-" + out : out;
+}
+
+std::string exponential(const Scientific& s) {
+  std::string out = s.digits.substr(0, 1);
+  if (s.digits.size() > 1) out += "." + s.digits.substr(1);
+  std::string power = std::to_string(s.exponent < 0 ? -s.exponent : s.exponent);
+  if (power.size() < 2) power = "0" + power;
+  out += (s.exponent < 0 ? "e-" : "e+") + power;
+  return s.negative ? "-" + out : out;
+}
+
+// The length of the Unicode white space character that `text` starts with (or, with `atEnd`,
+// ends with); 0 when there is none.
+std::size_t spaceLength(std::string_view text, bool atEnd) {
+  static constexpr std::string_view kSpaces[] = {"\t",           "\n",           "\v",
+                                                 "\f",           "\r",           " ",
+                                                 "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80",
+                                                 "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
+                                                 "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85",
+                                                 "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
+                                                 "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
+                                                 "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F",
+                                                 "\xE3\x80\x80"};
+  for (std::string_view space : kSpaces) {
+    if (atEnd ? text.ends_with(space) : text.starts_with(space)) return space.size();
+  }
+  return 0;
+}
+
+std::string trimmed(std::string_view text) {
+  while (std::size_t n = spaceLength(text, false)) text.remove_prefix(n);
+  while (std::size_t n = spaceLength(text, true)) text.remove_suffix(n);
+  return std::string(text);
+}
+
+}  // namespace
+
+std::string numberText(double value) {
+  Scientific s = scientific(value);
+  return s.exponent >= -4 && s.exponent <= 5 ? plain(s) : exponential(s);
+}
+
+std::string idText(const Json& id) {
+  if (id.is_null()) return "";
+  if (id.is_string()) return trimmed(id.get_ref<const std::string&>());
+  if (id.is_boolean()) return id.get<bool>() ? "true" : "false";
+  if (id.is_number()) return numberText(id.get<double>());
+  return trimmed(dumpJson(id));
+}
