@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -99,6 +100,12 @@ std::string documentsFromUserDirs() {
   return "";
 }
 
+// Closes every descriptor from `first` on, except `keep`.
+void closeFrom(int first, int keep) {
+  if (keep > first) ::close_range(static_cast<unsigned>(first), static_cast<unsigned>(keep - 1), 0);
+  ::close_range(static_cast<unsigned>(std::max(first, keep + 1)), ~0U, 0);
+}
+
 // Starts argv in a new session with its standard streams on /dev/null. Returns the child's pid, or
 // -1 when the program could not be started (the exec's failure comes back through a pipe).
 pid_t spawn(const std::vector<std::string>& argv) {
@@ -124,6 +131,9 @@ pid_t spawn(const std::vector<std::string>& argv) {
       ::dup2(null, 2);
     }
     ::signal(SIGPIPE, SIG_DFL);
+    // The listener and the connections must not live on in the started program: a browser window
+    // would otherwise hold the port after the server has gone. Only the exec report stays open.
+    closeFrom(3, report[1]);
     ::execvp(args[0], args.data());
     int err = errno;
     (void)!::write(report[1], &err, sizeof err);

@@ -91,6 +91,8 @@ describe('one running instance', () => {
     ];
     if (process.getuid() === 0) expected.push('--no-sandbox');
     assert.deepEqual(call.args, expected);
+    // Started while the server listens: it must not hold the port once the server has gone.
+    assert.equal(call.sockets, 0, 'the window inherited none of the server\'s sockets');
     assert.equal(plim.calls('chromium').length, 1);
     assert.deepEqual(plim.calls('xdg-open'), []);
   });

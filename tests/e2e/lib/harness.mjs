@@ -23,7 +23,11 @@ function stubSource(log) {
 const fs = require('node:fs');
 const path = require('node:path');
 const args = process.argv.slice(2);
-fs.appendFileSync(${JSON.stringify(log)}, JSON.stringify({ program: path.basename(process.argv[1]), args }) + '\\n');
+// Sockets handed down by the program that started this one: there should be none.
+const sockets = fs.readdirSync('/proc/self/fd').filter((fd) => {
+  try { return fs.readlinkSync('/proc/self/fd/' + fd).startsWith('socket:'); } catch { return false; }
+}).length;
+fs.appendFileSync(${JSON.stringify(log)}, JSON.stringify({ program: path.basename(process.argv[1]), args, sockets }) + '\\n');
 const pdf = args.find((a) => a.startsWith('--print-to-pdf='));
 if (pdf) {
   const size = Number(process.env.STUB_PDF_BYTES ?? 1000);
