@@ -47,27 +47,59 @@ Request toRequest(const http::request_parser<http::buffer_body>& parser) {
   return req;
 }
 
-// Reads the body into the request, at most kBodyCap bytes. A body that goes on past the cap, or
-// that breaks off, is marked cut: no handler can read it as a whole value then.
-bool readBody(asio::io_context& io, beast::tcp_stream& stream, beast::flat_buffer& buffer,
-              http::request_parser<http::buffer_body>& parser, Request& req) {
-  std::vector<char> chunk(1 << 16);
+// Reads a body of announced length straight from the socket into the request's own buffer, in
+// large reads: a data document is tens of megabytes and arrives with every sale. At most one byte
+// past the cap is read, which is enough to tell that the body went on.
+bool readAnnouncedBody(tcp::socket& socket, beast::flat_buffer& buffer, std::uint64_t announced,
+                       Request& req) {
+  std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(announced, kBodyCap + 1));
+  req.body.resize(want);
+  std::size_t early = std::min(want, buffer.size());  // read along with the header
+  asio::buffer_copy(asio::buffer(req.body.data(), early), buffer.data());
+  buffer.consume(early);
+  beast::error_code ec;
+  std::size_t rest = asio::read(socket, asio::buffer(req.body.data() + early, want - early), ec);
+  req.body.resize(std::min(early + rest, kBodyCap));
+  req.bodyCut = ec || announced > kBodyCap;
+  return !req.bodyCut;
+}
+
+// Reads a body of unknown length (chunked) through the parser.
+bool readChunkedBody(asio::io_context& io, beast::tcp_stream& stream, beast::flat_buffer& buffer,
+                     http::request_parser<http::buffer_body>& parser, Request& req) {
+  std::size_t filled = 0;
+  req.body.resize(1 << 16);
   while (!parser.is_done()) {
+    if (filled == req.body.size()) {
+      if (filled > kBodyCap) break;
+      req.body.resize(std::min(filled * 2, kBodyCap + 1));
+    }
     auto& body = parser.get().body();
-    body.data = chunk.data();
-    body.size = chunk.size();
+    body.data = req.body.data() + filled;
+    body.size = req.body.size() - filled;
     auto ec = complete(
         io, [&](auto handler) { http::async_read(stream, buffer, parser, std::move(handler)); });
-    if (ec == http::error::need_buffer) ec = {};
-    std::size_t got = chunk.size() - parser.get().body().size;
-    std::size_t room = kBodyCap - req.body.size();
-    req.body.append(chunk.data(), std::min(got, room));
-    if (got > room || ec) {
+    filled = req.body.size() - parser.get().body().size;
+    if (ec && ec != http::error::need_buffer) {
       req.bodyCut = true;
-      return false;
+      break;
     }
   }
-  return true;
+  if (filled > kBodyCap) req.bodyCut = true;
+  req.body.resize(std::min(filled, kBodyCap));
+  return !req.bodyCut;
+}
+
+// Reads the body into the request, at most kBodyCap bytes. A body that goes on past the cap, or
+// that breaks off, is marked cut: no handler can read it as a whole value then, and the
+// connection is closed after the reply.
+bool readBody(asio::io_context& io, beast::tcp_stream& stream, beast::flat_buffer& buffer,
+              http::request_parser<http::buffer_body>& parser, Request& req) {
+  if (parser.is_done()) return true;
+  if (parser.chunked()) return readChunkedBody(io, stream, buffer, parser, req);
+  auto announced = parser.content_length();
+  if (!announced) return true;
+  return readAnnouncedBody(stream.socket(), buffer, *announced, req);
 }
 
 http::response<http::string_body> toResponse(Reply&& reply, const Request& req, bool keepAlive) {
