@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "server/complete.h"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -21,16 +22,6 @@ namespace {
 
 constexpr auto kHeaderLimit = std::chrono::seconds(10);
 constexpr std::uint32_t kHeaderBytes = 1 << 20;
-
-// Runs one asynchronous operation on the connection's own io_context and waits for it.
-template <class Start>
-beast::error_code complete(asio::io_context& io, Start start) {
-  beast::error_code result;
-  start([&result](beast::error_code ec, auto&&...) { result = ec; });
-  io.restart();
-  io.run();
-  return result;
-}
 
 Request toRequest(const http::request_parser<http::buffer_body>& parser) {
   const auto& head = parser.get();

@@ -3,7 +3,9 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+
 #include <limits>
+#include "server/complete.h"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -11,15 +13,6 @@ namespace http = beast::http;
 using tcp = asio::ip::tcp;
 
 namespace {
-
-template <class Start>
-beast::error_code complete(asio::io_context& io, Start start) {
-  beast::error_code result;
-  start([&result](beast::error_code ec, auto&&...) { result = ec; });
-  io.restart();
-  io.run();
-  return result;
-}
 
 std::optional<tcp::endpoint> endpointOf(const std::string& address) {
   auto colon = address.rfind(':');
