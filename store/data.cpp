@@ -2,8 +2,8 @@
 
 #include "app/app.h"
 #include "platform/platform.h"
-#include "server/rawjson.h"
 #include "store/backups.h"
+#include "store/body_value.h"
 #include "store/folders.h"
 #include "store/prefs.h"
 #include "store/prefs_file.h"
@@ -40,13 +40,12 @@ ApiResult apiState(const Request&) {
 }
 
 ApiResult apiData(const Request& request) {
-  auto value = rawjson::firstValue(request.body);
-  if (!value) return ApiResult::error(kBadBody);
-  std::string_view bytes(request.body.data() + value->begin, value->end - value->begin);
+  auto bytes = bodyValue(request);
+  if (!bytes) return ApiResult::error(kBadBody);
 
   std::lock_guard held(dataLock());
-  if (writeFileSafe(dataPath(), bytes)) return ApiResult::error(kSaveFailed);
-  keepDailyCopy(bytes);
+  if (writeFileSafe(dataPath(), *bytes)) return ApiResult::error(kSaveFailed);
+  keepDailyCopy(*bytes);
   return ApiResult::nothing();
 }
 

@@ -3,7 +3,7 @@
 #include "app/app.h"
 #include "app/openers.h"
 #include "platform/platform.h"
-#include "server/rawjson.h"
+#include "store/body_value.h"
 #include "store/data.h"
 #include "store/folders.h"
 #include "store/names.h"
@@ -30,9 +30,9 @@ struct BackupRequest {
 // and it may hold escapes (a lone surrogate of a cut emoji) that a tree of decoded text cannot.
 // Member names match without regard to case; the last match counts.
 std::optional<BackupRequest> readBackupRequest(const Request& request) {
-  auto extent = rawjson::firstValue(request.body);
-  if (!extent) return std::nullopt;
-  std::string_view body(request.body.data() + extent->begin, extent->end - extent->begin);
+  auto value = bodyValue(request);
+  if (!value) return std::nullopt;
+  std::string_view body = *value;
   BackupRequest backup;
   if (body == "null") return backup;
   if (body.front() != '{') return std::nullopt;
@@ -80,11 +80,10 @@ ApiResult apiCsv(const Request& request) {
 }
 
 ApiResult apiDraft(const Request& request) {
-  auto value = rawjson::firstValue(request.body);
-  if (!value) return ApiResult::error(kBadBody);
-  std::string_view bytes(request.body.data() + value->begin, value->end - value->begin);
+  auto bytes = bodyValue(request);
+  if (!bytes) return ApiResult::error(kBadBody);
   // Two overlapping drafts would otherwise share one temporary file.
   std::lock_guard held(dataLock());
-  if (auto failed = writeFileSafe(draftPath(), bytes)) return ApiResult::error(*failed);
+  if (auto failed = writeFileSafe(draftPath(), *bytes)) return ApiResult::error(*failed);
   return ApiResult::nothing();
 }

@@ -4,7 +4,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 import { makeHome } from './lib/harness.mjs';
-import { BAD_BODY, NOT_FOUND, SAVE_FAILED, backupsOf, entries, localDay, read, withPlim } from './lib/store.mjs';
+import { BAD_BODY, NOT_FOUND, SAVE_FAILED, backupsOf, entries, localDay, postBrokenOff, read, withPlim } from './lib/store.mjs';
 
 const CAP = 41943040;
 
@@ -72,6 +72,24 @@ test('a body without one complete value is refused and nothing on disk changes',
     const res = await save(plim, `{"a":1}${' '.repeat(CAP)}`);
     assert.equal(res.status, 200);
     assert.equal(read(path.join(plim.configDir, 'data.json')).toString(), '{"a":1}');
+  }));
+
+test('a number that the cut or a broken-off body may have shortened is refused', () =>
+  withPlim({}, async (plim) => {
+    await save(plim, '{"kept":1}');
+    await plim.api('/api/draft', '{"kept":2}');
+    const files = [['/api/data', 'data.json', '{"kept":1}'], ['/api/draft', 'draft.json', '{"kept":2}']];
+    for (const [route, file, kept] of files) {
+      const past = await plim.api(route, '1'.repeat(CAP + 5));
+      assert.deepEqual(past.json, { error: BAD_BODY }, route);
+      const broken = await postBrokenOff(plim, route, '123456', 20);
+      assert.match(broken, /^HTTP\/1\.1 400 /, route);
+      assert.ok(broken.includes(JSON.stringify({ error: BAD_BODY })), route);
+      assert.equal(read(path.join(plim.configDir, file)).toString(), kept, route);
+    }
+    // A number that ends before the cut is whole.
+    assert.equal((await save(plim, `7${' '.repeat(CAP)}`)).status, 200);
+    assert.equal(read(path.join(plim.configDir, 'data.json')).toString(), '7');
   }));
 
 test('forty copies stay: a new day removes the lowest name, leftover temporary files included', async () => {

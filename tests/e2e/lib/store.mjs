@@ -1,6 +1,7 @@
 // Helpers for the storage tests: an instance that is always stopped, the local day in a time
 // zone, and a look at folders.
 import fs from 'node:fs';
+import net from 'node:net';
 import path from 'node:path';
 import { canConnect, startPlim, waitFor } from './harness.mjs';
 
@@ -37,4 +38,20 @@ export function read(file) {
 
 export function backupsOf(plim) {
   return path.join(plim.configDir, 'backups');
+}
+
+// Posts a body that breaks off: the header announces `announced` bytes, only `sent` follow, then
+// the client stops sending. Resolves with the raw reply text (empty when none came).
+export function postBrokenOff(plim, route, sent, announced) {
+  return new Promise((resolve) => {
+    let reply = '';
+    const socket = net.connect(plim.port, '127.0.0.1', () => {
+      socket.write(`POST ${route} HTTP/1.1\r\nHost: 127.0.0.1:${plim.port}\r\nX-Token: ${plim.token}\r\n` +
+        `Content-Type: application/json\r\nContent-Length: ${announced}\r\n\r\n${sent}`);
+      socket.end();
+    });
+    socket.on('data', (chunk) => { reply += chunk; });
+    socket.on('close', () => resolve(reply));
+    socket.on('error', () => {});
+  });
 }
