@@ -33,9 +33,14 @@ var Core = (function () {
   const STR_DROP = /[\u0000-\u0008\u000B\u000C\u000E-\u001F\u200E\u200F\u202A-\u202E]/g;
   const STR_FIND = /[\u0000-\u0008\u000B\u000C\u000E-\u001F\u200E\u200F\u202A-\u202E]/;
   const CLEAN_BLANK = /[\u0000-\u001F\u200E\u200F\u202A-\u202E]/g;
-  const WHITE_RUN = /\s+/g;
+  // Unicode's white space once the controls are spaces. JavaScript's \s differs from it twice: it
+  // leaves out U+0085 (a mis-decoded "…" in text from old Windows files) and takes in U+FEFF,
+  // which is no space but a stray byte-order mark.
+  const WHITE_RUN = /[ \u0085\u00A0\u1680\u2000-\u200A\u2028\u2029\u202F\u205F\u3000]+/g;
+  const END_SPACE = /^ | $/g;
   // Text that clean would leave as it is, so the common case costs a single scan.
-  const CLEAN_WORK = /[\u0000-\u001F\u200E\u200F\u202A-\u202E]|[^\S ]|  |^ | $/;
+  const CLEAN_WORK =
+    /[\u0000-\u001F\u200E\u200F\u202A-\u202E\u0085\u00A0\u1680\u2000-\u200A\u2028\u2029\u202F\u205F\u3000]|  |^ | $/;
   const HTML_SPECIAL = /[&<>"']/g;
   const HTML_ENTITY = { "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;" };
   const DAY_KEY = /^\d{4}-\d{2}-\d{2}$/;
@@ -89,7 +94,7 @@ var Core = (function () {
 
   function clean(s, max) {
     let t = text(s);
-    if (CLEAN_WORK.test(t)) t = t.replace(CLEAN_BLANK, " ").replace(WHITE_RUN, " ").trim();
+    if (CLEAN_WORK.test(t)) t = t.replace(CLEAN_BLANK, " ").replace(WHITE_RUN, " ").replace(END_SPACE, "");
     return t.slice(0, max === undefined ? 80 : max);
   }
 

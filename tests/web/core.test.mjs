@@ -45,6 +45,9 @@ test("clean makes one trimmed line, collapses every white space run and cuts aft
     ["  a   b  ", "a b"], ["a\u00a0\u00a0b", "a b"], ["a\u3000\u2003b", "a b"], ["a\tb\nc\r\nd", "a b c d"],
     ["a\u0000b\u001fc", "a b c"], ["a\u200eb\u200fc\u202ad\u202ee", "a b c d e"], ["\u200e\u0001 \t", ""],
     [null, ""], [undefined, ""], [12, "12"], [false, "false"], ["קפה שחור", "קפה שחור"],
+    // Unicode's white space, not JavaScript's: NEL is one, a byte-order mark is none.
+    ["\u0085a\u0085\u0085b\u0085", "a b"], ["a\u2028\u205f\u1680b", "a b"], ["a\ufeffb", "a\ufeffb"],
+    ["\ufeffa", "\ufeffa"], ["\u00a0", ""],
   ], "clean");
   table(Core.clean, [
     [" ab  cd ", 3, "ab "], ["abcdef", 4, "abcd"], ["😀😀", 3, "😀\ud83d"],
