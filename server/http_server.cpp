@@ -8,6 +8,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <limits>
+#include <system_error>
 #include <thread>
 
 #include "platform/platform.h"
@@ -39,18 +40,24 @@ Request toRequest(const http::request_parser<http::buffer_body>& parser) {
 }
 
 // Reads a body of announced length straight from the socket into the request's own buffer, in
-// large reads: a data document is tens of megabytes and arrives with every sale. At most one byte
-// past the cap is read, which is enough to tell that the body went on.
+// large reads: a data document is tens of megabytes and arrives with every sale. The buffer grows
+// with what arrives, not with what was announced, so an announcement alone holds no memory. At
+// most one byte past the cap is read, which is enough to tell that the body went on.
 bool readAnnouncedBody(tcp::socket& socket, beast::flat_buffer& buffer, std::uint64_t announced,
                        Request& req) {
+  constexpr std::size_t kFirstRoom = 1 << 20;
   std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(announced, kBodyCap + 1));
-  req.body.resize(want);
-  std::size_t early = std::min(want, buffer.size());  // read along with the header
-  asio::buffer_copy(asio::buffer(req.body.data(), early), buffer.data());
-  buffer.consume(early);
+  req.body.resize(std::min(want, kFirstRoom));
+  std::size_t filled = std::min(want, buffer.size());  // read along with the header
+  asio::buffer_copy(asio::buffer(req.body.data(), filled), buffer.data());
+  buffer.consume(filled);
   beast::error_code ec;
-  std::size_t rest = asio::read(socket, asio::buffer(req.body.data() + early, want - early), ec);
-  req.body.resize(std::min(early + rest, kBodyCap));
+  while (filled < want && !ec) {
+    if (filled == req.body.size()) req.body.resize(std::min(want, filled * 2));
+    filled +=
+        asio::read(socket, asio::buffer(req.body.data() + filled, req.body.size() - filled), ec);
+  }
+  req.body.resize(std::min(filled, kBodyCap));
   req.bodyCut = ec || announced > kBodyCap;
   return !req.bodyCut;
 }
@@ -182,6 +189,10 @@ void Listener::serve(const RootHandler& handler) {
       }
       return;
     }
-    std::thread(serveConnection, std::move(io), std::move(socket), std::cref(handler)).detach();
+    try {
+      std::thread(serveConnection, std::move(io), std::move(socket), std::cref(handler)).detach();
+    } catch (const std::system_error&) {
+      // No thread to be had just now: this one connection is dropped, the server goes on.
+    }
   }
 }
