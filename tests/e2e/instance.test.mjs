@@ -1,6 +1,7 @@
 // One running instance: a second start of the same version opens a window on the first, another
 // version replaces it, and a port held by something else sends the new one to a free port.
 import assert from 'node:assert/strict';
+import net from 'node:net';
 import { test } from 'node:test';
 import { PORT, makeHome, request, spawnPlim, startPlim, waitFor } from './lib/harness.mjs';
 import { accepting, exitWithin, fakeProgram, startAnywhere, windowAddresses } from './lib/instances.mjs';
@@ -132,6 +133,27 @@ test('another version that does not quit: the quit request, then a free port aft
     assert.equal(quit.headers['content-type'], undefined);
     assert.deepEqual(rest, []);
     assert.ok(took >= 9500, `waited ${took} ms for the port`);
+  } finally {
+    await cleanUp(plim, fake);
+  }
+});
+
+// A program that takes the connection and never answers: the probe gives up after its 3 s and the
+// new instance goes to a free port without asking anything to quit.
+test('47938 held by a program that never answers: a free port after the 3 s of the probe', async () => {
+  const sockets = [];
+  const silent = net.createServer((socket) => { sockets.push(socket); socket.on('error', () => {}); });
+  await new Promise((resolve, reject) => { silent.once('error', reject); silent.listen(PORT, '127.0.0.1', resolve); });
+  const fake = { close: () => new Promise((resolve) => { for (const s of sockets) s.destroy(); silent.close(resolve); }) };
+  let plim;
+  try {
+    const started = Date.now();
+    plim = await startAnywhere({}, { timeout: 8000 });
+    const took = Date.now() - started;
+    assert.notEqual(plim.port, PORT);
+    assert.equal(sockets.length, 1, 'one connection: the probe, and no quit request');
+    assert.ok(took >= 2900 && took < 6000, `went to a free port after ${took} ms`);
+    assert.equal((await plim.api('/api/ping')).status, 200);
   } finally {
     await cleanUp(plim, fake);
   }

@@ -33,6 +33,25 @@ TEST_F(FillPage, TheSharedMarkupGetsItsFooterAndTheBaseScriptTheToken) {
   EXPECT_EQ(page.find("__"), std::string::npos) << page;
 }
 
+// The footer, byte for byte: one line, the site's front page, the emblem, and the Hebrew texts with
+// the gershayim (U+05F4) and the left arrow (U+2190).
+TEST_F(FillPage, TheSignatureFooterIsExactlyItsOneLine) {
+  const std::string footer =
+      "<footer class=\"sig\"><a href=\"https://dralen.example/\" target=\"_blank\" "
+      "rel=\"noopener\" aria-label=\"נבנה על ידי Dralen. "
+      "לכל התוכנות החינמיות\">"
+      "<img src=\"data:image/png;base64,RQ==\" width=\"42\" height=\"42\" alt=\"\">"
+      "<span><b>נבנה ע\u05F4י <em>Dralen</em></b>"
+      "<small>לכל התוכנות החינמיות \u2190</small>"
+      "</span></a></footer>\n";
+  EXPECT_EQ(fillPage("__SIG__", std::nullopt, std::nullopt), footer);
+  // The shared markup's last line is the footer's placeholder.
+  std::string markup = fillPage("__BASEHTML__", std::nullopt, std::nullopt);
+  ASSERT_GE(markup.size(), footer.size() + 2);
+  EXPECT_EQ(markup.substr(markup.size() - footer.size() - 2, footer.size() + 2),
+            "\n" + footer + "\n");
+}
+
 TEST_F(FillPage, InsertedDataIsNeverScannedAgain) {
   std::string page =
       fillPage("d=__DATA__;", std::string_view(R"({"a":"__TITLE__ __SIG__"})"), std::nullopt);
