@@ -40,9 +40,10 @@ Request toRequest(const http::request_parser<http::buffer_body>& parser) {
 }
 
 // Reads a body of announced length straight from the socket into the request's own buffer, in
-// large reads: a data document is tens of megabytes and arrives with every sale. The buffer grows
-// with what arrives, not with what was announced, so an announcement alone holds no memory. At
-// most one byte past the cap is read, which is enough to tell that the body went on.
+// large reads: a data document is tens of megabytes and arrives with every sale. Room for the whole
+// announced length is made only once the first megabyte has arrived, so an announcement alone
+// holds little memory. At most one byte past the cap is read, which is enough to tell that the
+// body went on.
 bool readAnnouncedBody(tcp::socket& socket, beast::flat_buffer& buffer, std::uint64_t announced,
                        Request& req) {
   constexpr std::size_t kFirstRoom = 1 << 20;
@@ -53,7 +54,8 @@ bool readAnnouncedBody(tcp::socket& socket, beast::flat_buffer& buffer, std::uin
   buffer.consume(filled);
   beast::error_code ec;
   while (filled < want && !ec) {
-    if (filled == req.body.size()) req.body.resize(std::min(want, filled * 2));
+    // Once the first part has come, the sender means it: room for the whole body at once.
+    if (filled == req.body.size()) req.body.resize(want);
     filled +=
         asio::read(socket, asio::buffer(req.body.data() + filled, req.body.size() - filled), ec);
   }
