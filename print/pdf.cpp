@@ -53,6 +53,9 @@ Saved printPDF(const std::string& address, const std::string& finalPath) {
   std::string browser = edgePath();
   if (browser.empty()) return failed(kNeedsEdge);
   std::string part = partPath(finalPath);
+  // A run cut off by the program's end, or a failed rename, can leave this name behind; a browser
+  // that then writes nothing must not have the old report taken for its own.
+  platform::removeFile(part);
   // Neither the exit status nor a failed start tells anything: the file alone decides.
   platform::runHidden(browserArgs(browser, address, part), kDeadline);
   auto size = platform::fileSize(part);

@@ -88,6 +88,20 @@ test('the file alone decides: 499 bytes fail and leave nothing, 500 bytes succee
   assert.deepEqual(outputFiles(), ['גודל.pdf']);
 });
 
+test('a temporary file left by an earlier run is never taken for the new PDF', async () => {
+  // A run cut off when the program quit leaves its ".part.pdf" behind; the next PDF of that name
+  // whose browser writes nothing must fail rather than hand out the old report.
+  clearOutput();
+  fs.mkdirSync(plim.outputDir, { recursive: true });
+  const stale = path.join(plim.outputDir, 'ישן.pdf.part.pdf');
+  fs.writeFileSync(stale, Buffer.alloc(2000, 'o'));
+  stub.setPlan({ noFile: true });
+  const res = await plim.api('/api/pdf', { name: 'ישן', data: report, parts: [] });
+  assert.equal(res.status, 400, res.body);
+  assert.deepEqual(res.json, { error: PDF_FAILED });
+  assert.deepEqual(outputFiles(), []);
+});
+
 test('a file that another program puts under the chosen name meanwhile is never replaced', async () => {
   clearOutput();
   stub.setPlan({ bytes: 800, takeFinal: true });

@@ -3,7 +3,8 @@
 // It records each start in the harness's call log (so plim.calls('chromium') sees it), with the
 // times the run began and ended and whether the final PDF name was already taken when it began.
 // Asked to print, it follows the plan file: wait `sleepMs`, write `bytes` bytes to the temporary
-// path, and with `takeFinal` first put a file of another program under the final name.
+// path (nothing at all with `noFile`, as a browser that fails), and with `takeFinal` first put a
+// file of another program under the final name.
 import fs from 'node:fs';
 import path from 'node:path';
 
@@ -24,7 +25,7 @@ if (pdf) {
   if (plan.sleepMs) Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, plan.sleepMs);
   const size = plan.bytes ?? 1000;
   const head = Buffer.from('%PDF-1.4\\n');
-  fs.writeFileSync(part, Buffer.concat([head, Buffer.alloc(Math.max(0, size - head.length), 32)]).subarray(0, size));
+  if (!plan.noFile) fs.writeFileSync(part, Buffer.concat([head, Buffer.alloc(Math.max(0, size - head.length), 32)]).subarray(0, size));
 }
 record.end = Date.now();
 fs.appendFileSync(${JSON.stringify(log)}, JSON.stringify(record) + '\\n');
