@@ -40,8 +40,8 @@ PathStatus pathStatus(const std::string& path);
 Failure makeDirs(const std::string& path);
 // Writes the bytes to a new or truncated file (mode 0644) and flushes them to the disk.
 Failure writeFileSynced(const std::string& path, std::string_view bytes);
-// Creates the file only when no file has the name yet, and writes the bytes.
-// `exists` is set when the name was taken.
+// Creates the file only when no file has the name yet, and writes the bytes; a file it made but
+// could not write whole is removed again. `exists` is set when the name was taken.
 Failure createFileExclusive(const std::string& path, std::string_view bytes, bool& exists);
 // Renames over an existing file.
 Failure renameReplace(const std::string& from, const std::string& to);

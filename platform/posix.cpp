@@ -267,9 +267,11 @@ Failure createFileExclusive(const std::string& path, std::string_view bytes, boo
     exists = errno == EEXIST;
     return failure("open", path);
   }
-  if (auto failed = writeAll(fd.get(), bytes, path)) return failed;
-  if (::close(fd.release()) != 0) return failure("close", path);
-  return std::nullopt;
+  Failure failed = writeAll(fd.get(), bytes, path);
+  if (!failed && ::close(fd.release()) != 0) failed = failure("close", path);
+  // This call made the file, so it alone may take a half-written one away again.
+  if (failed) ::unlink(path.c_str());
+  return failed;
 }
 
 Failure renameReplace(const std::string& from, const std::string& to) {

@@ -104,8 +104,7 @@ std::optional<std::string> writeNewFile(const std::string& folder, const std::st
     if (platform::pathStatus(path) != platform::PathStatus::Missing) continue;
     bool taken = false;
     if (!platform::createFileExclusive(path, bytes, taken)) return path;
-    if (taken) continue;         // another save took the name in between
-    platform::removeFile(path);  // no half-written file is left for the user to open
+    if (taken) continue;  // another save took the name in between
     return std::nullopt;
   }
   return std::nullopt;
