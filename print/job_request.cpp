@@ -2,19 +2,12 @@
 
 #include <string_view>
 
+#include "server/ascii.h"
 #include "server/json.h"
 #include "server/rawjson.h"
 #include "store/raw_members.h"
 
 namespace {
-
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
 
 // The record's members by name; the last match of each counts.
 struct Members {
@@ -28,9 +21,9 @@ Members membersOf(std::string_view object) {
     // A name the JSON library cannot decode (a lone surrogate) is none of the record's.
     if (!key || !key->is_string()) continue;
     const auto& text = key->get_ref<const std::string&>();
-    if (sameName(text, "name")) found.name = member.value;
-    if (sameName(text, "data")) found.data = member.value;
-    if (sameName(text, "parts")) found.parts = member.value;
+    if (equalIgnoringCase(text, "name")) found.name = member.value;
+    if (equalIgnoringCase(text, "data")) found.data = member.value;
+    if (equalIgnoringCase(text, "parts")) found.parts = member.value;
   }
   return found;
 }

@@ -1,15 +1,8 @@
 #include "server/http.h"
 
-namespace {
+#include "server/ascii.h"
 
-bool sameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
+namespace {
 
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -39,7 +32,7 @@ std::string decodeQuery(std::string_view text) {
 
 std::string Request::header(std::string_view name) const {
   for (const auto& [key, value] : headers) {
-    if (sameLetters(key, name)) return value;
+    if (equalIgnoringCase(key, name)) return value;
   }
   return "";
 }
@@ -59,7 +52,7 @@ std::string Request::queryParam(std::string_view name) const {
 
 void Reply::set(std::string name, std::string value) {
   for (auto& header : headers) {
-    if (sameLetters(header.first, name)) {
+    if (equalIgnoringCase(header.first, name)) {
       header.second = std::move(value);
       return;
     }

@@ -2,18 +2,10 @@
 
 #include <limits>
 
+#include "server/ascii.h"
 #include "server/rawjson.h"
 
 namespace {
-
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 int hexValue(std::string_view text, std::size_t at) {
   if (at + 4 > text.size()) return -1;
@@ -84,7 +76,7 @@ const Json* Fields::find(std::string_view name) const {
   if (!value_.is_object()) return nullptr;
   const Json* found = nullptr;
   for (auto it = value_.begin(); it != value_.end(); ++it) {
-    if (sameName(it.key(), name)) found = &it.value();
+    if (equalIgnoringCase(it.key(), name)) found = &it.value();
   }
   return found && !found->is_null() ? found : nullptr;
 }

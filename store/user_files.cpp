@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/openers.h"
 #include "platform/platform.h"
+#include "server/ascii.h"
 #include "store/body_value.h"
 #include "store/data.h"
 #include "store/folders.h"
@@ -11,15 +12,6 @@
 #include "store/safe_write.h"
 
 namespace {
-
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 struct BackupRequest {
   std::string name;
@@ -40,8 +32,8 @@ std::optional<BackupRequest> readBackupRequest(const Request& request) {
   for (const RawMember& member : rawMembers(body)) {
     auto key = parseJson(member.key);
     if (!key || !key->is_string()) continue;
-    if (sameName(key->get_ref<const std::string&>(), "name")) name = member.value;
-    if (sameName(key->get_ref<const std::string&>(), "data")) backup.data = member.value;
+    if (equalIgnoringCase(key->get_ref<const std::string&>(), "name")) name = member.value;
+    if (equalIgnoringCase(key->get_ref<const std::string&>(), "data")) backup.data = member.value;
   }
   if (name && *name != "null") {
     auto text = parseJson(*name);
