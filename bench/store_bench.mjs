@@ -6,45 +6,16 @@
 //   PLIM_BIN_DIR=<release build> unshare -n sh -c 'ip link set lo up && node bench/store_bench.mjs'
 import fs from 'node:fs';
 import http from 'node:http';
-import { createRequire } from 'node:module';
 import path from 'node:path';
 import { canConnect, startPlim, waitFor } from '../tests/e2e/lib/harness.mjs';
+import { SALES, median, yearOfSalesText } from './lib/year.mjs';
 
-const Core = createRequire(import.meta.url)('../web/core.js');
 
-const SALES = 100000;
 const RUNS = 15;
 const TARGETS = { save: 1.5, state: 2, memory: 3 };
 const BARE_PORT = 47939;
 
-function documentText() {
-  const d = Core.sample();
-  const start = Date.UTC(2024, 0, 1, 7);
-  const step = Math.floor((365 * 86400000) / SALES);
-  const sales = [];
-  for (let i = 0; i < SALES; i++) {
-    const a = d.products[i % 12];
-    const b = d.products[(i * 7 + 3) % 12];
-    const items = [
-      { p: a.id, name: a.name, price: a.price, qty: 1 + (i % 3) },
-      { p: b.id, name: b.name, price: b.price, qty: 1 },
-    ];
-    if (i % 10 === 0) items.push({ p: '', name: 'סכום חופשי', price: 12.5, qty: 1 });
-    const total = items.reduce((t, it) => t + it.price * it.qty, 0);
-    const ts = start + i * step;
-    sales.push({
-      id: Core.uid(), ts, day: Core.key(ts), items, disc: 0, total,
-      method: Object.keys(Core.METHODS)[i % 5], given: total, note: '', void: i % 97 === 0,
-    });
-  }
-  d.sales = sales;
-  return Buffer.from(JSON.stringify(d));
-}
-
-function median(xs) {
-  const s = [...xs].sort((a, b) => a - b);
-  return s[Math.floor(s.length / 2)];
-}
+const documentText = () => Buffer.from(yearOfSalesText());
 
 async function timed(fn) {
   const times = [];
