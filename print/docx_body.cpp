@@ -21,7 +21,12 @@ constexpr BlockKind kHeading1{"Heading1", 22, 8};
 constexpr BlockKind kHeading2{"Heading2", 15, 6};
 
 std::string attr(std::string_view name, std::int64_t value) {
-  return std::string(" ") + std::string(name) + "=\"" + std::to_string(value) + "\"";
+  std::string out = " ";
+  out += name;
+  out += "=\"";
+  out += std::to_string(value);
+  out += '"';
+  return out;
 }
 
 // 0 means "not given" and takes 6 points. Word refuses a negative space after, so it stays at 0.

@@ -42,16 +42,21 @@ std::string plain(const Scientific& s) {
       out = d.substr(0, whole) + "." + d.substr(whole);
     }
   }
-  return s.negative ? "-" + out : out;
+  if (s.negative) out.insert(0, 1, '-');
+  return out;
 }
 
 std::string exponential(const Scientific& s) {
   std::string out = s.digits.substr(0, 1);
-  if (s.digits.size() > 1) out += "." + s.digits.substr(1);
+  if (s.digits.size() > 1) {
+    out += '.';
+    out += s.digits.substr(1);
+  }
   std::string power = std::to_string(s.exponent < 0 ? -s.exponent : s.exponent);
-  if (power.size() < 2) power = "0" + power;
+  if (power.size() < 2) power.insert(0, 1, '0');
   out += (s.exponent < 0 ? "e-" : "e+") + power;
-  return s.negative ? "-" + out : out;
+  if (s.negative) out.insert(0, 1, '-');
+  return out;
 }
 
 // The length of the Unicode white space character that `text` starts with (or, with `atEnd`,

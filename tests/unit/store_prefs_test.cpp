@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "store/prefs_file.h"
 
 namespace {
@@ -7,20 +9,28 @@ namespace {
 TEST(PrefsFile, WritesTheExactFileForm) {
   struct Case {
     const char* label;
-    Prefs prefs;
+    bool accepted;
+    std::vector<std::string> seen;
     std::string want;
   } cases[] = {
-      {"defaults", {}, "{\n \"accepted\": false\n}"},
-      {"accepted, nothing seen", {true, {}}, "{\n \"accepted\": true\n}"},
+      {"defaults", false, {}, "{\n \"accepted\": false\n}"},
+      {"accepted, nothing seen", true, {}, "{\n \"accepted\": true\n}"},
       {"seen in byte order",
-       {false, {{"b", true}, {"\xC3\xA9", true}, {"Z", true}, {"a", true}}},
+       false,
+       {"b", "\xC3\xA9", "Z", "a"},
        "{\n \"accepted\": false,\n \"seen\": {\n  \"Z\": true,\n  \"a\": true,\n  \"b\": true,\n  "
        "\"\xC3\xA9\": true\n }\n}"},
       {"keys escaped",
-       {true, {{"q\"\\\n", true}}},
+       true,
+       {"q\"\\\n"},
        "{\n \"accepted\": true,\n \"seen\": {\n  \"q\\\"\\\\\\n\": true\n }\n}"},
   };
-  for (const auto& c : cases) EXPECT_EQ(prefsText(c.prefs), c.want) << c.label;
+  for (const auto& c : cases) {
+    Prefs prefs;
+    prefs.Accepted = c.accepted;
+    for (const auto& id : c.seen) prefs.Seen[id] = true;
+    EXPECT_EQ(prefsText(prefs), c.want) << c.label;
+  }
 }
 
 TEST(PrefsFile, ReadsWhatItCanAndSkipsTheRest) {
