@@ -14,6 +14,18 @@ const STARTS = 21;
 const PINGS = 10000;
 const TARGETS = { startMs: 50, rssMB: 5, pingUs: 100 };
 
+// Microseconds of each of PINGS calls of `once`, after 200 calls to warm up.
+async function timeCalls(once) {
+  for (let i = 0; i < 200; i++) await once();
+  const times = [];
+  for (let i = 0; i < PINGS; i++) {
+    const begun = process.hrtime.bigint();
+    await once();
+    times.push(Number(process.hrtime.bigint() - begun) / 1000);
+  }
+  return times;
+}
+
 function median(xs) {
   const s = [...xs].sort((a, b) => a - b);
   return s[Math.floor(s.length / 2)];
@@ -56,13 +68,7 @@ async function pingTimes(target) {
     req.on('error', reject);
     req.end();
   });
-  for (let i = 0; i < 200; i++) await once();
-  const times = [];
-  for (let i = 0; i < PINGS; i++) {
-    const begun = process.hrtime.bigint();
-    await once();
-    times.push(Number(process.hrtime.bigint() - begun) / 1000);
-  }
+  const times = await timeCalls(once);
   agent.destroy();
   return times;
 }
@@ -86,13 +92,7 @@ async function rawPingTimes(target) {
     done();
   });
   const once = () => new Promise((resolve) => { done = resolve; socket.write(ask); });
-  for (let i = 0; i < 200; i++) await once();
-  const times = [];
-  for (let i = 0; i < PINGS; i++) {
-    const begun = process.hrtime.bigint();
-    await once();
-    times.push(Number(process.hrtime.bigint() - begun) / 1000);
-  }
+  const times = await timeCalls(once);
   socket.destroy();
   return times;
 }
