@@ -145,8 +145,12 @@ export class Plim {
   }
 }
 
-export function spawnPlim(dirs, { bin = 'plim', env = {} } = {}) {
-  const proc = spawn(path.join(binDir, bin), [], {
+// `wrap` is a command that runs the program as its last argument (for example in a mount
+// namespace of its own); the program's process id is then the wrapper's, which execs it.
+export function spawnPlim(dirs, { bin = 'plim', env = {}, wrap = [] } = {}) {
+  const program = path.join(binDir, bin);
+  const [command, ...args] = wrap.length ? [...wrap, program] : [program];
+  const proc = spawn(command, args, {
     cwd: dirs.root,
     env: {
       HOME: dirs.home,
