@@ -117,7 +117,9 @@ export class Plim {
     this.name = name;
     this.port = PORT;
     this.stderr = '';
+    this.stdout = '';
     proc.stderr.on('data', (d) => { this.stderr += d; });
+    proc.stdout.on('data', (d) => { this.stdout += d; });
     this.exited = new Promise((resolve) => proc.once('exit', (code, signal) => resolve(code ?? signal)));
     this.configDir = path.join(dirs.config, 'DralenPlim');
     this.outputDir = path.join(dirs.docs, 'Tavrelo');
@@ -163,7 +165,7 @@ export function spawnPlim(dirs, { bin = 'plim', env = {}, wrap = [] } = {}) {
       ASAN_OPTIONS: 'detect_leaks=0',
       ...env,
     },
-    stdio: ['ignore', 'ignore', 'pipe'],
+    stdio: ['ignore', 'pipe', 'pipe'],
   });
   return new Plim(dirs, proc, bin);
 }
