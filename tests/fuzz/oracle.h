@@ -2,7 +2,8 @@
 // The JSON library as the oracle for the raw reader and writer. Where it departs from the grammar
 // the texts are left out of the comparisons: it refuses escapes of lone UTF-16 surrogates (the raw
 // reader accepts them on purpose), stops at a NUL byte as at the end, and builds no value from a
-// number beyond the range of a double (its grammar check alone accepts one).
+// number beyond the range of a double (its grammar check alone accepts one); and it compares and
+// copies trees by recursion, so deeply nested texts would overflow the oracle's own stack.
 #include <cctype>
 #include <optional>
 #include <string_view>
@@ -37,8 +38,15 @@ inline bool mayOverflow(std::string_view text) {
   return false;
 }
 
+inline bool mayNestDeep(std::string_view text) {
+  std::size_t opens = 0;
+  for (char c : text) opens += c == '[' || c == '{';
+  return opens > 400;
+}
+
 inline bool oracleSkips(std::string_view text) {
-  return hasSurrogateEscape(text) || text.find('\0') != std::string_view::npos || mayOverflow(text);
+  return hasSurrogateEscape(text) || text.find('\0') != std::string_view::npos ||
+         mayOverflow(text) || mayNestDeep(text);
 }
 
 inline bool oracleAccepts(std::string_view text) { return nlohmann::json::accept(text); }
