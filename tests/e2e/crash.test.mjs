@@ -28,8 +28,8 @@ async function kill(plim) {
   await waitFor(async () => !(await canConnect()), { timeout: 10000 });
 }
 
-// Sends saves one after another until told to stop; `acked` and `inFlight` are the numbers of the
-// last acknowledged save and of the one under way.
+// Sends saves one after another until a kill cuts one off; `acked` and `inFlight` are the numbers
+// of the last acknowledged save and of the last one sent, and `log` tells what became of each.
 function stream(plim, route, bodyOf, state) {
   return (async () => {
     for (;;) {
@@ -38,9 +38,11 @@ function stream(plim, route, bodyOf, state) {
       let res;
       try {
         res = await plim.api(route, bodyOf(seq));
-      } catch {
+      } catch (e) {
+        state.log.push(`${seq} failed: ${e.code ?? e.message}`);
         return;  // the kill cut the connection
       }
+      state.log.push(`${seq} ${res.status}`);
       if (res.status !== 200) throw new Error(`${route} answered ${res.status} ${res.body}`);
       state.acked = seq;
       state.replies.push(res.json);
@@ -50,19 +52,20 @@ function stream(plim, route, bodyOf, state) {
 
 // Kills the instance after a random moment of streaming, `kills` times, and calls check after each.
 async function killWhileStreaming({ dirs, env, kills, route, bodyOf, maxDelay, check }) {
-  const state = { next: 1, acked: 0, inFlight: 0, replies: [] };
+  const state = { next: 1, acked: 0, inFlight: 0, replies: [], log: [] };
   for (let round = 0; round < kills; round++) {
     const plim = await startPlim({ dirs, env });
     const streaming = stream(plim, route, bodyOf, state);
     await sleep(Math.random() * maxDelay);
     await kill(plim);
     await streaming;
+    state.log.push(`round ${round} killed`);
     check(plim, state, round);
   }
   return state;
 }
 
-test(`data.json and the day's copy survive ${KILLS} kills during saves`, async () => {
+test(`data.json and the day's copy survive ${KILLS} kills during saves`, async (t) => {
   const dirs = makeHome();
   const config = path.join(dirs.config, 'DralenPlim');
   const dataFile = path.join(config, 'data.json');
@@ -81,7 +84,9 @@ test(`data.json and the day's copy survive ${KILLS} kills during saves`, async (
       if (s.acked === 0 && !fs.existsSync(dataFile)) return;
       const text = fs.readFileSync(dataFile, 'utf8');
       const seq = seqOf(text);
-      assert.ok(seq === s.acked || seq === s.inFlight, `round ${round}: data.json holds ${seq}, acknowledged ${s.acked}, in flight ${s.inFlight}`);
+      // Every save after the last acknowledged one was cut off by a kill: whichever of them the
+      // program stored last may stand, but never one older than the acknowledged save.
+      assert.ok(seq >= s.acked && seq <= s.inFlight, `round ${round}: data.json holds ${seq}, acknowledged ${s.acked}, in flight ${s.inFlight}; ${s.log.slice(-12).join(', ')}`);
       assert.equal(text, documentOf(seq), `round ${round}: data.json is not document ${seq} whole`);
       if (fs.existsSync(copy)) {
         const day = fs.readFileSync(copy, 'utf8');
@@ -94,13 +99,14 @@ test(`data.json and the day's copy survive ${KILLS} kills during saves`, async (
   });
   assert.ok(state.acked > KILLS, `only ${state.acked} saves were acknowledged`);
   assert.ok(copies > 0);
+  t.diagnostic(`${KILLS} kills, ${state.acked} saves acknowledged, the day's copy checked ${copies} times`);
 
   // After all that, the program still starts and serves the last stored document.
   const plim = await startPlim({ dirs });
   try {
     const res = await plim.api('/api/state');
     assert.equal(res.status, 200);
-    assert.ok([state.acked, state.inFlight].includes(res.json.data.seq));
+    assert.ok(res.json.data.seq >= state.acked && res.json.data.seq <= state.inFlight);
   } finally {
     await kill(plim);
   }
