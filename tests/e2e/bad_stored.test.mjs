@@ -34,6 +34,7 @@ const DATA_CASES = [
   ['a sale of 10,000 items', JSON.stringify({ products: products(3), sales: [sale(10000)], settings: {} }), (d) => d.sales[0].items.length === 10000],
   ['5,000 products', JSON.stringify({ products: products(5000), sales: [], settings: {} }), (d) => d.products.length === 5000],
   ['39 MiB of valid JSON', large(), (d) => d.sales.length > 10000],
+  ['nested 100,000 deep', `${'['.repeat(100000)}${']'.repeat(100000)}`, (d) => Array.isArray(d)],
 ];
 
 test('a bad or huge data.json: the program starts, answers its state, and leaves the file alone', async (t) => {
@@ -79,6 +80,8 @@ const PREFS_CASES = [
   ['an array', '[true]', { accepted: false }],
   ['members of the wrong type', '{"accepted":"yes","seen":[1]}', { accepted: false }],
   ['one good member', '{"accepted":1,"seen":{"ad1":true}}', { accepted: false, seen: { ad1: true } }],
+  // Read through the JSON library, which overflowed its stack on this.
+  ['nested 100,000 deep', `{"accepted":true,"x":${'['.repeat(100000)}${']'.repeat(100000)},"seen":{}}`, { accepted: false }],
 ];
 
 test('a bad prefs.json gives the defaults and changes nothing else', async (t) => {
