@@ -296,6 +296,15 @@ test('a backup file lands in the output folder with the message and its folder b
     // A second backup never overwrites the first.
     await page.locator('#bkSave').click();
     await waitFor(() => fs.readdirSync(reg.plim.outputDir).length === 2);
+
+    // The file it wrote brings the sales back after a wipe.
+    await page.locator('#bkWipe').click();
+    await page.locator('#askYes').click();
+    await reg.storedWhen((x) => x.sales.length === 0);
+    await chooseBackup(page, fs.readFileSync(file, 'utf8'), 'גיבוי קופה.plim');
+    assert.equal(await page.locator('#askText').innerText(), 'יש בו 3 מוצרים ו-1 מכירות. מה שיש עכשיו יוחלף.');
+    await page.locator('#askYes').click();
+    assert.deepEqual(await reg.storedWhen((x) => x.sales.length === 1), Core.normalize(data));
   });
 });
 
@@ -307,7 +316,7 @@ async function chooseBackup(page, text, name = 'גיבוי.plim') {
   await (await chooser).setFiles({ name, mimeType: 'application/json', buffer: Buffer.from(text) });
 }
 
-test('restoring asks with the counts of what the file will actually give', async () => {
+test('restoring asks with the counts the file will give; a file that is not JSON, or a cancelled restore, changes nothing', async () => {
   const many = documentOf({ products: Array.from({ length: 500 }, (_, i) => product(`q${i}`, `פריט ${i}`, 1)), sales: [sale('s9', [])] });
   // [file text, counts asked with, the document restored]
   const cases = [
@@ -318,24 +327,8 @@ test('restoring asks with the counts of what the file will actually give', async
   await onRegister({ data: documentOf({ products: three(), settings: { name: 'לפני' } }) }, async (reg) => {
     const { page } = reg;
     await reg.tab('pr');
-    for (const [text, [np, ns], restored] of cases) {
-      await chooseBackup(page, text);
-      await page.locator('#askDlg').waitFor();
-      assert.equal(await page.locator('#askTitle').innerText(), 'לחזור לגיבוי?');
-      assert.equal(await page.locator('#askText').innerText(), `יש בו ${np} מוצרים ו-${ns} מכירות. מה שיש עכשיו יוחלף.`);
-      assert.equal(await page.locator('#askYes').innerText(), '📥 שחזור');
-      await page.locator('#askYes').click();
-      const d = await reg.storedWhen(restored);
-      assert.ok(await page.locator('#bkDlg').isHidden());
-      assert.equal(await page.locator('#prods .prow').count(), d.products.length, 'the pane is redrawn');
-    }
-  });
-});
-
-test('a file that is not JSON, or a cancelled restore, changes nothing; the same file can be chosen again', async () => {
-  await onRegister({ data: documentOf({ products: three() }) }, async (reg) => {
-    const { page } = reg;
     const before = fs.readFileSync(reg.dataPath, 'utf8');
+    // The same file twice: the chooser is emptied each time, so the second choice counts too.
     for (let i = 0; i < 2; i++) {
       await chooseBackup(page, '{"products": [', 'שבור.json');
       await waitFor(async () => (await reg.toast()) === NOT_BACKUP);
@@ -349,6 +342,18 @@ test('a file that is not JSON, or a cancelled restore, changes nothing; the same
     assert.ok(await page.locator('#bkDlg').isVisible());
     await page.waitForTimeout(400);
     assert.equal(fs.readFileSync(reg.dataPath, 'utf8'), before);
+
+    for (const [text, [np, ns], restored] of cases) {
+      await chooseBackup(page, text);
+      await page.locator('#askDlg').waitFor();
+      assert.equal(await page.locator('#askTitle').innerText(), 'לחזור לגיבוי?');
+      assert.equal(await page.locator('#askText').innerText(), `יש בו ${np} מוצרים ו-${ns} מכירות. מה שיש עכשיו יוחלף.`);
+      assert.equal(await page.locator('#askYes').innerText(), '📥 שחזור');
+      await page.locator('#askYes').click();
+      const d = await reg.storedWhen(restored);
+      assert.ok(await page.locator('#bkDlg').isHidden());
+      assert.equal(await page.locator('#prods .prow').count(), d.products.length, 'the pane is redrawn');
+    }
   });
 });
 
@@ -416,9 +421,10 @@ test('screenshots of the products and settings panes and the backup dialog', asy
   const long = ['מארז עוגיות חמאה ביתיות עם שוקולד צ׳יפס', 'לימונדה טבעית סחוטה במקום עם נענע', 'כריך טונה עם ביצה קשה וירקות', 'פרוסת עוגת גבינה', 'קפה'];
   const products = Core.sample().products.map((p, i) => ({ ...p, name: long[i % long.length].slice(0, 40), stock: i % 4 === 3 ? null : 40 - i * 3 }));
   products[2].hide = true;
-  for (const size of [SIZES.wide, SIZES.small]) {
-    await onRegister({ data: documentOf({ products, settings: { name: 'הדוכן של רוני בשוק הכרמל', float: 250, stock: true, sound: true } }), size }, async (reg) => {
-      const { page } = reg;
+  await onRegister({ data: documentOf({ products, settings: { name: 'הדוכן של רוני בשוק הכרמל', float: 250, stock: true, sound: true } }) }, async (reg) => {
+    const { page } = reg;
+    for (const size of [SIZES.wide, SIZES.small]) {
+      await page.setViewportSize(size);
       await reg.tab('pr');
       const name = field(page, products[0].id, 'name');
       const box = await name.boundingBox();
@@ -431,6 +437,7 @@ test('screenshots of the products and settings panes and the backup dialog', asy
       await reg.shot('backup');
       const buttons = await page.locator('#bkDlg .foot .btn').evaluateAll((bs) => bs.map((b) => b.scrollWidth <= b.clientWidth));
       assert.deepEqual(buttons, [true, true, true], 'no backup button is cut off');
-    });
-  }
+      await page.keyboard.press('Escape');
+    }
+  });
 });
