@@ -202,6 +202,17 @@ test('a product off the sales screen stays in the list, the chips and the report
   });
 });
 
+test('deleting a product whose id another shares takes only that row', async () => {
+  const twins = [product('d', 'אחד', 1), product('d', 'שניים', 2), product('e', 'שלושה', 3)];
+  await onRegister({ data: documentOf({ products: twins }) }, async (reg) => {
+    const { page } = reg;
+    await reg.tab('pr');
+    await page.locator('#prods .prow').nth(1).locator('[data-x]').click();
+    assert.deepEqual((await reg.storedWhen((x) => x.products.length === 2)).products.map((p) => p.name), ['אחד', 'שלושה']);
+    assert.deepEqual(await page.locator('#prods [data-k="name"]').evaluateAll((fs) => fs.map((f) => f.value)), ['אחד', 'שלושה']);
+  });
+});
+
 test('with stock off the stock column is invisible but keeps its place', async () => {
   await onRegister({ data: documentOf({ products: three() }) }, async (reg) => {
     const { page } = reg;

@@ -64,8 +64,14 @@ function wireProducts() {
   $("prods").addEventListener("click", function (e) {
     var b = e.target.closest("[data-x]");
     if (!b) return;
-    var id = b.closest(".prow").getAttribute("data-p");
-    D.products = D.products.filter(function (p) { return p.id !== id; });
+    // Only the row's own product goes: identifiers are not known to be unique (a restored file may
+    // repeat one), and rows stand in list order.
+    var row = b.closest(".prow");
+    var id = row.getAttribute("data-p");
+    var at = Array.prototype.indexOf.call($("prods").children, row);
+    if (!D.products[at] || D.products[at].id !== id) at = D.products.indexOf(Core.byId(D.products, id));
+    if (at < 0) return;
+    D.products.splice(at, 1);
     save();
     drawProducts();
   });
