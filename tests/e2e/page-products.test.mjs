@@ -202,11 +202,13 @@ test('a product off the sales screen stays in the list, the chips and the report
   });
 });
 
-test('deleting a product whose id another shares takes only that row', async () => {
+test('editing or deleting a product whose id another shares touches only that row', async () => {
   const twins = [product('d', 'אחד', 1), product('d', 'שניים', 2), product('e', 'שלושה', 3)];
   await onRegister({ data: documentOf({ products: twins }) }, async (reg) => {
     const { page } = reg;
     await reg.tab('pr');
+    await page.locator('#prods .prow').nth(1).locator('[data-k="price"]').fill('7');
+    assert.deepEqual((await reg.storedWhen((x) => x.products[1].price === 7)).products.map((p) => p.price), [1, 7, 3]);
     await page.locator('#prods .prow').nth(1).locator('[data-x]').click();
     assert.deepEqual((await reg.storedWhen((x) => x.products.length === 2)).products.map((p) => p.name), ['אחד', 'שלושה']);
     assert.deepEqual(await page.locator('#prods [data-k="name"]').evaluateAll((fs) => fs.map((f) => f.value)), ['אחד', 'שלושה']);
