@@ -3,7 +3,7 @@
 // Each save answers its message, the previous file stays whole, the server goes on serving, and
 // the next save after the fault succeeds.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
@@ -13,7 +13,8 @@ import { makePdfHome, PDF_FAILED } from './lib/pdf_stub.mjs';
 import { SAVE_FAILED, withPlim } from './lib/store.mjs';
 
 const DOCX_FAILED = 'שמירת קובץ ה-Word לא הצליחה';
-const isRoot = process.getuid?.() === 0;
+// The small file systems need a mount namespace, which only root may make.
+const noMounts = spawnSync('/usr/bin/unshare', ['-m', '/bin/true']).status !== 0 && 'needs a mount namespace (root)';
 const doc = { name: 'x', doc: { title: 't', blocks: [{ t: 'p', runs: [{ text: 'שלום' }] }] } };
 
 async function assertServing(plim) {
@@ -46,7 +47,7 @@ async function startOnSmallDisks() {
   return { plim, config, output, inside, remount };
 }
 
-test('a configuration folder that turns read-only', { skip: !isRoot && 'needs root for a mount namespace' }, async () => {
+test('a configuration folder that turns read-only', { skip: noMounts }, async () => {
   const { plim, config, inside, remount } = await startOnSmallDisks();
   try {
     assert.equal((await plim.api('/api/data', '{"n":1}')).status, 200);
@@ -69,7 +70,7 @@ test('a configuration folder that turns read-only', { skip: !isRoot && 'needs ro
   }
 });
 
-test('a full disk under the configuration and the output folder', { skip: !isRoot && 'needs root for a mount namespace' }, async () => {
+test('a full disk under the configuration and the output folder', { skip: noMounts }, async () => {
   const { plim, config, output, inside } = await startOnSmallDisks();
   const fill = (dir) => {
     try { fs.writeFileSync(inside(path.join(dir, 'filler')), Buffer.alloc(1 << 20)); } catch (e) { assert.equal(e.code, 'ENOSPC'); }
