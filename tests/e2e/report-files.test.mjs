@@ -1,20 +1,21 @@
-// A range's sales saved as a spreadsheet and as a Word report: the files that Core's builders
-// describe, written by the real program through "/api/csv" and "/api/docx", then read back by
-// readers that share nothing with either: Python's csv module, LibreOffice Calc (to xlsx, read
-// with Python's zipfile), python-docx, and LibreOffice Writer to PDF read by pdftotext.
+// A range's sales saved from the reports pane as a spreadsheet and as a Word report: the buttons
+// pressed in the real page, the files written by the real program, then read back by readers that
+// share nothing with either: Python's csv module, LibreOffice Calc (to xlsx, read with Python's
+// zipfile), python-docx, and LibreOffice Writer to PDF read by pdftotext.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { startPlim, waitFor } from './lib/harness.mjs';
+import { waitFor } from './lib/harness.mjs';
+import { Core, closeBrowser, openRegister } from './lib/page.mjs';
+
+after(closeBrowser);
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const Core = createRequire(import.meta.url)('../../web/core.js');
 const python = fs.existsSync('/usr/bin/python3') ? '/usr/bin/python3' : 'python3';
 
 function run(program, args, options = {}) {
@@ -27,7 +28,7 @@ function run(program, args, options = {}) {
 const at = (y, mo, d, h, mi) => new Date(y, mo - 1, d, h, mi).getTime();
 
 // Two days of a stall whose texts would trip a careless writer, and a sale outside the range.
-const register = Core.normalize({
+const register = {
   settings: { name: 'הדוכן של "דנה", בע״מ', float: 50 },
   sales: [
     { id: 's1', ts: at(2024, 3, 5, 9, 5), day: '2024-03-05', method: 'cash', total: 34.5, disc: 2,
@@ -41,35 +42,46 @@ const register = Core.normalize({
     { id: 's5', ts: at(2024, 3, 9, 8, 0), day: '2024-03-09', method: 'other', total: 99,
       items: [{ p: 'x', name: 'מחוץ לטווח', price: 99 }] },
   ],
-});
+};
 const FROM = '2024-03-05';
 const TO = '2024-03-06';
 
 describe('the report files of a range', () => {
-  let plim;
+  let reg;
   let work;
+  const files = {};
   const office = (args, file) => run('soffice', ['--headless', '--norestore',
     `-env:UserInstallation=file://${path.join(work, 'lo-profile')}`, ...args, '--outdir', work, file]);
+
+  // Presses a button of the pane; gives the file that the program saved and opened.
+  async function save(button) {
+    const opened = reg.plim.calls('xdg-open').length;
+    await reg.page.locator(button).click();
+    const calls = await waitFor(() => reg.plim.calls('xdg-open').length > opened && reg.plim.calls('xdg-open'));
+    return calls.at(-1).args[0];
+  }
+
   before(async () => {
-    plim = await startPlim();
     work = fs.mkdtempSync(path.join(os.tmpdir(), 'plim-report-'));
+    reg = await openRegister({ data: register, clock: new Date('2024-03-06T18:00:00') });
+    await reg.tab('rep');
+    await reg.page.fill('#rFrom', FROM);
+    await reg.page.fill('#rTo', TO);
+    files.csv = await save('#rCsv');
+    files.docx = await save('#rDoc');
   });
   after(async () => {
-    await plim?.stop();
+    assert.deepEqual(reg?.errors ?? [], [], 'errors thrown in the page');
+    await reg?.close();
   });
 
   describe('the spreadsheet', () => {
     let file;
-    before(async () => {
-      const res = await plim.api('/api/csv', { name: Core.reportName(FROM, TO), text: Core.reportCsv(register, FROM, TO) });
-      assert.equal(res.status, 200, res.body);
-      file = res.json.path;
-    });
+    before(() => { file = files.csv; });
 
-    test('is saved under the range\'s name, opened, and begins with the byte order mark', async () => {
-      assert.equal(file, path.join(plim.outputDir, 'מכירות 5.3.2024 עד 6.3.2024.csv'));
+    test('is saved under the range\'s name, opened, and begins with the byte order mark', () => {
+      assert.equal(file, path.join(reg.plim.outputDir, 'מכירות 5.3.2024 עד 6.3.2024.csv'));
       assert.deepEqual(fs.readFileSync(file).subarray(0, 3), Buffer.from([0xef, 0xbb, 0xbf]));
-      await waitFor(() => plim.calls('xdg-open').some((c) => c.args[0] === file));
     });
 
     test('Python\'s csv module reads the rows, the texts and the figures back', () => {
@@ -84,7 +96,7 @@ describe('the report files of a range', () => {
         ['06/03/2024', '08:00', 's4', '\'@תה', '2', '5', '10', '0', '10', 'צ׳ק', ''],
       ]);
       const takings = rows.slice(1).filter((r) => r[10] === '').reduce((t, r) => t + Number(r[8]), 0);
-      assert.equal(takings, Core.summary(register, FROM, TO).total);
+      assert.equal(takings, Core.summary(Core.normalize(register), FROM, TO).total);
     });
 
     test('LibreOffice Calc makes numbers of the figures, dates and times, and runs no formula', () => {
@@ -107,16 +119,10 @@ describe('the report files of a range', () => {
 
   describe('the Word report', () => {
     let file;
-    before(async () => {
-      const doc = Core.reportDoc(register, FROM, TO);
-      const res = await plim.api('/api/docx', { name: Core.reportName(FROM, TO), doc });
-      assert.equal(res.status, 200, res.body);
-      file = res.json.path;
-    });
+    before(() => { file = files.docx; });
 
-    test('is saved under the range\'s name and opened', async () => {
-      assert.equal(file, path.join(plim.outputDir, 'מכירות 5.3.2024 עד 6.3.2024.docx'));
-      await waitFor(() => plim.calls('xdg-open').some((c) => c.args[0] === file));
+    test('is saved under the range\'s name', () => {
+      assert.equal(file, path.join(reg.plim.outputDir, 'מכירות 5.3.2024 עד 6.3.2024.docx'));
     });
 
     test('python-docx finds the heading, the four figures, the three tables and the credit', () => {
