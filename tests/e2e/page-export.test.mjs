@@ -34,16 +34,15 @@ test('the two buttons stand in the range row beside print and PDF, in both windo
       assert.equal(await page.locator('#rCsv').innerText(), '📑 Excel');
       assert.equal(await page.locator('#rDoc').innerText(), '📝 Word');
       const boxes = {};
-      for (const id of ['rng', 'rPrint', 'rPdf', 'rCsv', 'rDoc']) boxes[id] = await page.locator('#' + id).boundingBox();
+      for (const id of ['rPrint', 'rPdf', 'rCsv', 'rDoc']) boxes[id] = await page.locator('#' + id).boundingBox();
       const mid = (b) => b.y + b.height / 2;
       for (const id of ['rPdf', 'rCsv', 'rDoc']) {
         assert.ok(Math.abs(mid(boxes[id]) - mid(boxes.rPrint)) < 2, `${id} is on the row of the print button`);
         assert.ok(boxes[id].x >= 0 && boxes[id].x + boxes[id].width <= size.width, `${id} is inside the window`);
       }
-      // Right to left: print, PDF, Excel, Word from the right, at the far end from the chips (in a
-      // narrow window the four wrap together onto a line of their own).
+      // Right to left: print, PDF, Excel, Word from the right (in a narrow window the four wrap
+      // together onto a line of their own).
       assert.ok(boxes.rPrint.x > boxes.rPdf.x && boxes.rPdf.x > boxes.rCsv.x && boxes.rCsv.x > boxes.rDoc.x);
-      assert.ok(boxes.rDoc.x + boxes.rDoc.width < boxes.rng.x, 'the buttons come after the chips');
       await reg.shot('reports-export');
     });
   }

@@ -3,6 +3,7 @@
 // one sale, and what reaches "data.json".
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 
 import { openRegister, closeBrowser, documentOf, product, SIZES } from './lib/page.mjs';
 
@@ -208,8 +209,6 @@ test('with stock on, a sale lowers the count, a void (asked) gives it back, a re
   const reg = await open({ settings: { stock: true } });
   const { page } = reg;
   try {
-    const stored = await page.evaluate(() => 0);
-    assert.equal(stored, 0);
     // Start from a count of 4.
     await page.locator('.tabs label:has(input[value="pr"])').click();
     await page.locator('.prow[data-p="cof"] [data-k="stock"]').fill('4');
@@ -363,5 +362,38 @@ test('screenshots of the sales screen with long names, at both sizes', async () 
     } finally {
       await reg.close();
     }
+  }
+});
+
+// The page keeps the sales encoded in blocks between saves; what it sends must still be exactly the
+// document's JSON text, whatever changed since the last save.
+test('what a save sends is byte for byte the document as JSON, across sales, voids and restores', async () => {
+  const old = Array.from({ length: 2500 }, (_, i) => ({
+    id: `o${i}`, ts: NOW.getTime() - (2500 - i) * 3600000, day: '2024-01-01', items: [{ p: 'cof', name: 'קפה "שחור"', price: 8, qty: 1 + (i % 3) }],
+    disc: 0, total: 8 * (1 + (i % 3)), method: 'card', given: 8, note: i % 7 ? '' : 'הערה\u2028', void: i % 11 === 0,
+  }));
+  const reg = await open({ sales: old });
+  const { page } = reg;
+  const onDisk = async (count) => {
+    await reg.storedWhen((d) => d.sales.length === count);
+    const sent = fs.readFileSync(reg.dataPath, 'utf8');
+    assert.equal(sent, await page.evaluate(() => JSON.stringify(D)));
+  };
+  try {
+    await tile(page, 'cof').click();
+    await page.locator('[data-m="card"]').click();
+    await onDisk(2501);
+    await tile(page, 'tea').click();
+    await page.locator('[data-m="app"]').click();
+    await onDisk(2502);
+    await page.locator('#last [data-v]').first().click();
+    await page.locator('#askYes').click();
+    await reg.storedWhen((d) => d.sales[2501].void === true);
+    await onDisk(2502);
+    await page.locator('#last [data-v]').first().click();
+    await reg.storedWhen((d) => d.sales[2501].void === false);
+    await onDisk(2502);
+  } finally {
+    await reg.close();
   }
 });

@@ -95,7 +95,11 @@ function sendSave(closing) {
   var body = documentBody();
   var init = { method: "POST", headers: { "X-Token": TOKEN, "Content-Type": "application/json" }, body: body };
   if (closing && body.size <= KEEPALIVE_MAX) init.keepalive = true;
-  var call = Base.send("/api/data", init).catch(function (e) {
+  var edits = configEdits;
+  var call = Base.send("/api/data", init).then(function () {
+    configEdits -= edits;
+    announceSaved(body);
+  }, function (e) {
     Base.toast("השמירה לא הצליחה: " + e.message, null, true);
   }).then(function () {
     if (saving !== call) return;
@@ -109,11 +113,12 @@ function sendSave(closing) {
   return call;
 }
 
+// `now` sends in the next task rather than this one: the change is drawn first, and a window
+// closed in between still sends it from its page-hide.
 function save(now) {
+  if (!now) configEdits++;
   clearTimeout(saveT);
-  saveT = 0;
-  if (now) sendSave(false);
-  else saveT = setTimeout(function () { sendSave(false); }, 300);
+  saveT = setTimeout(function () { sendSave(false); }, now ? 0 : 300);
 }
 
 // A window that goes away takes its timers with it: what is waiting is sent now.
