@@ -501,9 +501,36 @@ var Core = (function () {
   // numbers; r2 also drops the binary noise of a product such as 3 × 1.1.
   const csvNumber = (n) => String(r2(n));
 
+  // A line ends in the sale's method and its voided mark: ten endings in all.
+  const CSV_END = {};
+  const CSV_END_VOID = {};
+  for (const k of METHOD_KEYS) {
+    CSV_END[k] = "," + METHODS[k].label + ",\r\n";
+    CSV_END_VOID[k] = "," + METHODS[k].label + ",כן\r\n";
+  }
+
   function csvDate(day) {
     const m = DAY_PARTS.exec(day);
     return m ? m[3] + "/" + m[2] + "/" + m[1] : csvField(day);
+  }
+
+  // The item's part of a line (name, quantity, price and line sum), made once for each name,
+  // quantity and price that occur: a year of sales holds a few hundred of them.
+  function csvItemParts() {
+    const byName = new Map();
+    return (it) => {
+      let byQty = byName.get(it.name);
+      if (byQty === undefined) byName.set(it.name, (byQty = new Map()));
+      let byPrice = byQty.get(it.qty);
+      if (byPrice === undefined) byQty.set(it.qty, (byPrice = new Map()));
+      let part = byPrice.get(it.price);
+      if (part === undefined) {
+        const sum = csvNumber(it.qty * it.price);
+        part = csvField(it.name) + "," + it.qty + "," + csvNumber(it.price) + "," + sum + ",";
+        byPrice.set(it.price, part);
+      }
+      return part;
+    };
   }
 
   // One line per item of each sale in the range, voided ones included and marked; the sale's
@@ -515,22 +542,19 @@ var Core = (function () {
 
   function reportCsv(d, from, to) {
     const date = memo(csvDate);
-    const name = memo(csvField);
+    const itemPart = csvItemParts();
     const chunks = [CSV_HEAD];
     let lines = [];
     for (const x of salesOf(d)) {
       if (!inRange(x, from, to)) continue;
       const head = date(x.day) + "," + tShow(x.ts) + "," + csvField(x.id) + ",";
-      const sums = csvNumber(x.disc) + "," + csvNumber(x.total);
-      const tail = "," + METHODS[x.method].label + "," + (x.void ? "כן" : "") + "\r\n";
+      const end = x.void ? CSV_END_VOID[x.method] : CSV_END[x.method];
+      const first = csvNumber(x.disc) + "," + csvNumber(x.total) + end;
+      const rest = "," + end;
       const items = x.items;
       // A sale without items still gets its line, or its total would be missing from the file.
-      if (items.length === 0) lines.push(head + ",,,," + sums + tail);
-      for (let j = 0; j < items.length; j++) {
-        const it = items[j];
-        lines.push(head + name(it.name) + "," + it.qty + "," + csvNumber(it.price) + "," +
-          csvNumber(it.qty * it.price) + "," + (j === 0 ? sums : ",") + tail);
-      }
+      if (items.length === 0) lines.push(head + ",,,," + first);
+      for (let j = 0; j < items.length; j++) lines.push(head + itemPart(items[j]) + (j === 0 ? first : rest));
       if (lines.length >= CSV_CHUNK) {
         chunks.push(lines.join(""));
         lines = [];
@@ -570,7 +594,8 @@ var Core = (function () {
   }
 
   // One row per sale in the range, voided ones greyed and marked, in stored order. A month may hold
-  // the whole cap of sales, so the cells that repeat (methods, amounts) are made once and shared.
+  // the whole cap of sales, whose times, items, methods and amounts repeat: each cell is made once
+  // for its text and shared between the rows.
   function docSaleRows(d, from, to) {
     const oneDay = from === to;
     const dayOf = memo((k) => dShow(k) + " ");
@@ -582,14 +607,10 @@ var Core = (function () {
       if (!inRange(x, from, to)) continue;
       const when = oneDay ? tShow(x.ts) : dayOf(x.day) + tShow(x.ts);
       const what = itemText(x.items);
-      const ink = x.void ? DOC_VOID : "";
-      const shared = x.void ? voidCell : cell;
-      rows.push([
-        docCell(when, ink),
-        docCell(x.void ? "(בוטלה) " + what : what, ink),
-        shared(METHODS[x.method].label),
-        shared(amount(x.total)),
-      ]);
+      rows.push(x.void
+        ? [voidCell(when), voidCell("(בוטלה) " + what), voidCell(METHODS[x.method].label),
+          voidCell(amount(x.total))]
+        : [cell(when), cell(what), cell(METHODS[x.method].label), cell(amount(x.total))]);
     }
     return rows;
   }
