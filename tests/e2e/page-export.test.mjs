@@ -70,10 +70,11 @@ test('each button shows the busy cover while the program works, then the message
       assert.equal(await page.locator('#toast').getAttribute('class').then((c) => c.includes('bad')), false);
       assert.ok(fs.existsSync(path.join(plim.outputDir, file)), `${file} is saved`);
     }
-    const before = plim.calls('xdg-open').length;
+    // The program opens each saved file on its own time; only the button opens the folder.
+    const folderOpened = () => plim.calls('xdg-open').some((c) => c.args[0] === plim.outputDir);
+    assert.equal(folderOpened(), false);
     await page.locator('#toastBtns button', { hasText: '📁 לתיקייה' }).click();
-    const calls = await waitFor(() => plim.calls('xdg-open').length > before && plim.calls('xdg-open'));
-    assert.deepEqual(calls.at(-1).args, [plim.outputDir]);
+    await waitFor(folderOpened);
     assert.equal(await reg.toast(), null, 'the button closes the message');
   });
 });
