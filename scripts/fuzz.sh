@@ -12,7 +12,7 @@ seconds=${1:-600}
 [ $# -gt 0 ] && shift
 targets=${*:-"first_value compact read_body fill_page names version_id docx xml_text http_head"}
 
-command -v clang++ >/dev/null 2>&1 || scripts/setup.sh --fuzz
+scripts/setup.sh --fuzz
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"$(nproc)"
 
