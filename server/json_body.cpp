@@ -35,12 +35,14 @@ void JsonBodyWatch::arrived(std::string_view received, bool stays) {
 }
 
 void JsonBodyWatch::follow() {
+  // In slices, so that it stops soon once the body is in: the rest is then read in parts at once.
+  constexpr std::size_t kSlice = 1 << 18;
   std::size_t done = 0;
   std::unique_lock held(lock_);
   for (;;) {
     more_.wait(held, [&] { return ending_ || received_.size() > done; });
-    if (received_.size() == done) return;  // ending, and nothing new
-    std::string_view received = received_;
+    if (ending_) return;
+    const std::string_view received = received_.substr(0, done + kSlice);
     held.unlock();
     reader_.read(received);
     done = received.size();

@@ -1,9 +1,9 @@
 #pragma once
 // Follows a request body while it arrives, for a route that reads the body as one JSON value, so
-// that the check is done when the last byte is in rather than starting then. A large body is
-// checked on a thread of its own that trails the socket: receiving and checking then take about
-// as long as the slower of the two, not as long as both. The route asks for it through
-// Listener::serve.
+// that the check is mostly done when the last byte is in rather than starting then. A large body
+// is checked on a thread of its own that trails the socket, and what is left when the last byte
+// is in is read in parts at the same time (rawjson::FirstValueReader::finish). The route asks for
+// it through Listener::serve.
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>

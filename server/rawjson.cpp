@@ -14,10 +14,13 @@
 // Inside strings it looks at eight bytes at a time for the bytes that end a plain run.
 #include "server/rawjson.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace rawjson {
 
@@ -486,18 +489,112 @@ void FirstValueReader::read(std::string_view text) { scan<false>(text, false, nu
 bool FirstValueReader::settled() const { return state_ == State::Done || state_ == State::Failed; }
 
 std::optional<Extent> FirstValueReader::finish(std::string_view text) {
-  scan<false>(text, true, nullptr);
+  if (!finishInParts<false>(text, nullptr)) scan<false>(text, true, nullptr);
   if (state_ != State::Done) return std::nullopt;
   return Extent{begin_, at_};
 }
 
 std::optional<Extent> FirstValueReader::finishCompact(std::string_view text, std::string& out) {
-  scan<true>(text, true, &out);
+  if (!finishInParts<true>(text, &out)) scan<true>(text, true, &out);
   if (state_ != State::Done) return std::nullopt;
   return Extent{begin_, at_};
 }
 
 std::optional<Extent> firstValue(std::string_view text) { return FirstValueReader().finish(text); }
+
+FirstValueReader FirstValueReader::inArrayAt(std::size_t at) {
+  FirstValueReader reader;
+  reader.open_ = {'['};
+  reader.state_ = State::Value;
+  reader.at_ = reader.copied_ = at;
+  return reader;
+}
+
+std::size_t FirstValueReader::partStart(std::string_view text, std::size_t from) {
+  // An array that stays open this long is likely the long one that the text is made of, not a
+  // short one inside each of its elements.
+  constexpr std::size_t kTrial = 1 << 14;
+  constexpr std::size_t kSearch = 1 << 20;
+  for (std::size_t at = text.find("},{", from); at < from + kSearch && at != text.npos;
+       at = text.find("},{", at + 1)) {
+    FirstValueReader trial = inArrayAt(at + 2);
+    trial.scan<false>(text.substr(0, std::min(text.size(), at + 2 + kTrial)), false, nullptr);
+    if (trial.state_ != State::Done && trial.state_ != State::Failed) return at + 2;
+  }
+  return text.npos;
+}
+
+// The rest of a long text is read in parts at the same time. The first part is this reader's own,
+// going on from where it stands. Each other part starts at an element of an array, just after
+// "},", and is read as if in an array of its own: a guess, since those bytes can also stand inside
+// a string or in another array. The guess of a part is proven when the part before it ends exactly
+// there, in an array with nothing else of its own left open: the reading of the part then went
+// exactly as one pass would have gone. The last part stops where its array closes, and this
+// reader goes on from there to the end. When any proof fails (the text is broken, or a guess was
+// wrong), this reader and `out` are left as they were, and false.
+template <bool kCompact>
+bool FirstValueReader::finishInParts(std::string_view text, std::string* out) {
+  constexpr std::size_t kPartFrom = 2 << 20;
+  if (state_ == State::Done || state_ == State::Failed) return false;
+  const std::size_t from = at_;
+  const std::size_t parts = std::min<std::size_t>(
+      {4, std::thread::hardware_concurrency(), (text.size() - from) / kPartFrom});
+  if (parts < 2) return false;
+  std::vector<std::size_t> starts = {from};
+  for (std::size_t k = 1; k < parts; ++k) {
+    const std::size_t nominal = from + (text.size() - from) * k / parts;
+    const std::size_t at = partStart(text, std::max(starts.back() + 1, nominal));
+    if (at == text.npos) break;
+    starts.push_back(at);
+  }
+  const std::size_t count = starts.size();
+  if (count < 2) return false;
+
+  const FirstValueReader saved = *this;
+  const std::size_t before = kCompact ? out->size() : 0;
+  std::vector<FirstValueReader> readers(count);  // the first part is this reader
+  std::vector<std::string> outs(count);          // and is written straight to `out`
+  auto readPart = [&](std::size_t k) {
+    FirstValueReader& reader = k == 0 ? *this : readers[k];
+    std::string* written = k == 0 ? out : &outs[k];
+    if (k > 0) reader = inArrayAt(starts[k]);
+    const bool isLast = k + 1 == count;
+    const std::string_view part = isLast ? text : text.substr(0, starts[k + 1]);
+    if (kCompact && k > 0) written->reserve(part.size() - starts[k] + 64);
+    reader.scan<kCompact>(part, false, written);
+    // A part that ends as it should has bytes before its end not written yet.
+    if (kCompact && !isLast) {
+      written->append(text.substr(reader.copied_, reader.at_ - reader.copied_));
+      reader.copied_ = reader.at_;
+    }
+  };
+  std::vector<std::thread> threads;
+  try {
+    for (std::size_t k = 1; k < count; ++k) threads.emplace_back(readPart, k);
+  } catch (const std::system_error&) {
+    // Fewer threads than parts: the rest are read here.
+    for (std::size_t k = threads.size() + 1; k < count; ++k) readPart(k);
+  }
+  readPart(0);
+  for (auto& thread : threads) thread.join();
+
+  bool proven = state_ == State::Value && !open_.empty() && open_.back() == '[';
+  for (std::size_t k = 1; k + 1 < count; ++k)
+    proven = proven && readers[k].state_ == State::Value && readers[k].open_.size() == 1;
+  const FirstValueReader& last = readers[count - 1];
+  if (!proven || last.state_ != State::Done) {
+    *this = saved;
+    if constexpr (kCompact) out->resize(before);
+    return false;
+  }
+  if constexpr (kCompact)
+    for (std::size_t k = 1; k < count; ++k) *out += outs[k];
+  open_.pop_back();  // the array that the last part closed
+  state_ = State::AfterValue;
+  at_ = copied_ = last.at_;
+  scan<kCompact>(text, true, out);
+  return true;
+}
 
 std::optional<Extent> appendCompactValue(std::string& out, std::string_view text) {
   const std::size_t before = out.size();

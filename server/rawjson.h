@@ -19,7 +19,8 @@ struct Extent {
 // Finds the first complete JSON value of a text that may arrive piece by piece (RFC 8259 grammar,
 // UTF-8 checked; leading white space and a leading UTF-8 byte order mark skipped; anything after
 // the value ignored). Escapes of lone UTF-16 surrogates such as "\ud83d" are accepted: the grammar
-// allows them and the page's JSON.stringify writes them.
+// allows them and the page's JSON.stringify writes them. The rest of a long text is read in parts
+// on threads of their own when the finish comes.
 class FirstValueReader {
  public:
   // Reads on through `text`, which holds every byte given so far: the earlier ones unchanged,
@@ -41,6 +42,14 @@ class FirstValueReader {
  private:
   template <bool kCompact>
   void scan(std::string_view text, bool last, std::string* out);
+  // Reads the rest of a long text to its end in parts, on threads of their own; false when the
+  // parts could not be proven to fit together, and nothing has changed then.
+  template <bool kCompact>
+  bool finishInParts(std::string_view text, std::string* out);
+  // Where a part can start at or after `from`; npos when no place is found nearby.
+  static std::size_t partStart(std::string_view text, std::size_t from);
+  // A reader that starts at `at` as if just inside an array.
+  static FirstValueReader inArrayAt(std::size_t at);
 
   std::vector<unsigned char> open_;  // the containers entered and not yet closed: '[' or '{'
   std::size_t at_ = 0;               // the first byte not read yet
@@ -55,8 +64,9 @@ std::optional<Extent> firstValue(std::string_view text);
 // Appends the first value of `text` compactly to `out` and returns its extent: white space outside
 // strings dropped, and inside strings < > & U+2028 U+2029 written as the escapes \u003c \u003e
 // \u0026 \u2028 \u2029. Numbers and existing escapes stay byte for byte. Validating and writing
-// are one pass, and unchanged runs are copied in bulk. When the text does not start with one valid
-// value, nullopt, and `out` is as it was.
+// are one pass, and unchanged runs are copied in bulk; a long text is split into parts that
+// threads of their own read at the same time. When the text does not start with one valid value,
+// nullopt, and `out` is as it was.
 std::optional<Extent> appendCompactValue(std::string& out, std::string_view text);
 
 // The same for text that is known to be one valid JSON value, with white space around it allowed.

@@ -505,6 +505,45 @@ TEST(RawJsonFirstValue, ReadsALongTokenOnceWhateverThePieces) {
   }
 }
 
+// A long text is read in parts on threads of their own, each part but the first a guess that is
+// proven or thrown away: whatever the text holds where the parts meet, the outcome and the compact
+// form are those of one pass.
+TEST(RawJsonFirstValue, ReadsALongTextInPartsAsInOnePass) {
+  // Elements with short arrays of their own, and strings that look like a place where parts meet.
+  std::string spaced = "{ \"sales\" : [ ", compacted = R"({"sales":[)";
+  for (int i = 0; compacted.size() < (12u << 20); ++i) {
+    const bool gap = i % 100 == 0;
+    if (i > 0) spaced += gap ? " , " : ",", compacted += ',';
+    const std::string n = std::to_string(i);
+    spaced += R"({"id":")" + n + R"(","items":[{"p":1},{"p":2}],"note":"a},{\"b\"},{<"})";
+    if (gap) spaced += "\n";
+    compacted += R"({"id":")" + n + R"(","items":[{"p":1},{"p":2}],"note":"a},{\"b\"},{\u003c"})";
+  }
+  spaced += R"( ] , "settings" : {"name":"דוכן"} } tail)";
+  compacted += R"(],"settings":{"name":"דוכן"}})";
+  const std::size_t valueEnd = spaced.size() - 5;
+
+  std::string out = "kept";
+  EXPECT_EQ(describe(rawjson::appendCompactValue(out, spaced)), describe(Extent{0, valueEnd}));
+  EXPECT_TRUE(out == "kept" + compacted) << "the compact form differs";
+  EXPECT_EQ(describe(firstValue(spaced)), describe(Extent{0, valueEnd}));
+
+  // A fault in a part in the middle, and a text where every guess falls inside one long string.
+  std::string broken = spaced;
+  broken[broken.size() * 6 / 10] = '\x01';
+  std::string oneString = "[\"";
+  while (oneString.size() < (12u << 20)) oneString += "},{},{";
+  oneString += "\"]";
+  for (const auto& text : {broken, oneString}) {
+    SCOPED_TRACE(printable(text));
+    const auto expected = inPieces(text, 1 << 20);  // the last piece alone is read at the finish
+    EXPECT_EQ(describe(firstValue(text)), describe(expected));
+    out = "kept";
+    EXPECT_EQ(describe(rawjson::appendCompactValue(out, text)), describe(expected));
+    EXPECT_TRUE(out == (expected ? "kept" + text : "kept"));
+  }
+}
+
 // A body cut off by the size cap arrives as a view into a longer buffer: the bytes past the view
 // must not be read, even where they would complete the value.
 TEST(RawJsonFirstValue, ReadsNothingPastTheEndOfTheView) {
