@@ -470,8 +470,7 @@ numberEnd:
     goto fail;
   if (!open_.empty()) goto fail;
 done:
-  if constexpr (kCompact) writer.writeUpTo(p);
-  writer.copied = p;
+  // The compact form's last run is left to the caller, which may take it from elsewhere.
   state = State::Done;
   goto stop;
 more:
@@ -497,6 +496,8 @@ std::optional<Extent> FirstValueReader::finish(std::string_view text) {
 std::optional<Extent> FirstValueReader::finishCompact(std::string_view text, std::string& out) {
   if (!finishInParts<true>(text, &out)) scan<true>(text, true, &out);
   if (state_ != State::Done) return std::nullopt;
+  out.append(text.substr(copied_, at_ - copied_));
+  copied_ = at_;
   return Extent{begin_, at_};
 }
 
@@ -553,17 +554,16 @@ bool FirstValueReader::finishInParts(std::string_view text, std::string* out) {
   const FirstValueReader saved = *this;
   const std::size_t before = kCompact ? out->size() : 0;
   std::vector<FirstValueReader> readers(count);  // the first part is this reader
-  std::vector<std::string> outs(count);          // and is written straight to `out`
+  std::vector<std::string> outs(count);          // and writes straight to `out`
   auto readPart = [&](std::size_t k) {
     FirstValueReader& reader = k == 0 ? *this : readers[k];
     std::string* written = k == 0 ? out : &outs[k];
     if (k > 0) reader = inArrayAt(starts[k]);
     const bool isLast = k + 1 == count;
-    const std::string_view part = isLast ? text : text.substr(0, starts[k + 1]);
-    if (kCompact && k > 0) written->reserve(part.size() - starts[k] + 64);
-    reader.scan<kCompact>(part, false, written);
-    // A part that ends as it should has bytes before its end not written yet.
-    if (kCompact && !isLast) {
+    reader.scan<kCompact>(isLast ? text : text.substr(0, starts[k + 1]), false, written);
+    // The last run of a part is left unwritten: for the other parts it is copied to `out` once
+    // they are proven, straight from the text, so that a part without changes is copied once.
+    if (kCompact && k == 0) {
       written->append(text.substr(reader.copied_, reader.at_ - reader.copied_));
       reader.copied_ = reader.at_;
     }
@@ -587,8 +587,12 @@ bool FirstValueReader::finishInParts(std::string_view text, std::string* out) {
     if constexpr (kCompact) out->resize(before);
     return false;
   }
-  if constexpr (kCompact)
-    for (std::size_t k = 1; k < count; ++k) *out += outs[k];
+  if constexpr (kCompact) {
+    for (std::size_t k = 1; k < count; ++k) {
+      *out += outs[k];
+      out->append(text.substr(readers[k].copied_, readers[k].at_ - readers[k].copied_));
+    }
+  }
   open_.pop_back();  // the array that the last part closed
   state_ = State::AfterValue;
   at_ = copied_ = last.at_;
