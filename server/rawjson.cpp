@@ -539,7 +539,7 @@ bool FirstValueReader::finishInParts(std::string_view text, std::string* out) {
   if (state_ == State::Done || state_ == State::Failed) return false;
   const std::size_t from = at_;
   const std::size_t parts = std::min<std::size_t>(
-      {4, std::thread::hardware_concurrency(), (text.size() - from) / kPartFrom});
+      {8, std::thread::hardware_concurrency(), (text.size() - from) / kPartFrom});
   if (parts < 2) return false;
   std::vector<std::size_t> starts = {from};
   for (std::size_t k = 1; k < parts; ++k) {
@@ -560,13 +560,9 @@ bool FirstValueReader::finishInParts(std::string_view text, std::string* out) {
     std::string* written = k == 0 ? out : &outs[k];
     if (k > 0) reader = inArrayAt(starts[k]);
     const bool isLast = k + 1 == count;
+    // The last run of each part is left unwritten, to be copied straight from the text once the
+    // parts are proven: a part without changes is then copied once, or not at all.
     reader.scan<kCompact>(isLast ? text : text.substr(0, starts[k + 1]), false, written);
-    // The last run of a part is left unwritten: for the other parts it is copied to `out` once
-    // they are proven, straight from the text, so that a part without changes is copied once.
-    if (kCompact && k == 0) {
-      written->append(text.substr(reader.copied_, reader.at_ - reader.copied_));
-      reader.copied_ = reader.at_;
-    }
   };
   std::vector<std::thread> threads;
   try {
@@ -588,15 +584,46 @@ bool FirstValueReader::finishInParts(std::string_view text, std::string* out) {
     return false;
   }
   if constexpr (kCompact) {
-    for (std::size_t k = 1; k < count; ++k) {
-      *out += outs[k];
-      out->append(text.substr(readers[k].copied_, readers[k].at_ - readers[k].copied_));
+    // With nothing written anywhere, the whole value so far stays one run not written yet.
+    bool untouched = out->size() == before;
+    for (std::size_t k = 1; k < count; ++k)
+      untouched = untouched && outs[k].empty() && readers[k].copied_ == starts[k];
+    if (!untouched) {
+      out->append(text.substr(copied_, at_ - copied_));
+      for (std::size_t k = 1; k < count; ++k) {
+        *out += outs[k];
+        out->append(text.substr(readers[k].copied_, readers[k].at_ - readers[k].copied_));
+      }
+      copied_ = last.at_;
     }
   }
   open_.pop_back();  // the array that the last part closed
   state_ = State::AfterValue;
-  at_ = copied_ = last.at_;
+  at_ = last.at_;
   scan<kCompact>(text, true, out);
+  return true;
+}
+
+bool compactWholeInPlace(std::string& text, std::size_t from) {
+  const std::string_view value = std::string_view(text).substr(from);
+  std::string changed;  // the compact form up to the last run, when it is not the value itself
+  FirstValueReader reader;
+  if (!reader.finishInParts<true>(value, &changed)) reader.scan<true>(value, true, &changed);
+  const bool whole = reader.state_ == FirstValueReader::State::Done &&
+                     value.find_first_not_of(" \t\r\n", reader.at_) == std::string_view::npos;
+  if (!whole) {
+    text.resize(from);
+    return false;
+  }
+  if (changed.empty() && reader.copied_ == reader.begin_) {
+    // The page's own documents are compact already: the value stays where it is.
+    text.resize(from + reader.at_);
+    text.erase(from, reader.begin_);
+  } else {
+    changed.append(value.substr(reader.copied_, reader.at_ - reader.copied_));
+    text.resize(from);
+    text += changed;
+  }
   return true;
 }
 

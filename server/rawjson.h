@@ -46,6 +46,7 @@ class FirstValueReader {
   // parts could not be proven to fit together, and nothing has changed then.
   template <bool kCompact>
   bool finishInParts(std::string_view text, std::string* out);
+  friend bool compactWholeInPlace(std::string& text, std::size_t from);
   // Where a part can start at or after `from`; npos when no place is found nearby.
   static std::size_t partStart(std::string_view text, std::size_t from);
   // A reader that starts at `at` as if just inside an array.
@@ -57,6 +58,12 @@ class FirstValueReader {
   std::size_t copied_ = 0;           // compact form: the first byte not written to `out` yet
   State state_{};
 };
+
+// The value that `text` holds from `from` on, in the compact form of appendCompact, in place of
+// the stored text: when the value is compact already, as the page's own documents are, it stays
+// where it is and nothing is copied. False, and `text` cut back to `from`, unless the text from
+// there is exactly one valid value with white space around it.
+bool compactWholeInPlace(std::string& text, std::size_t from);
 
 // The first value of the whole text; nullopt when the text does not start with one.
 std::optional<Extent> firstValue(std::string_view text);

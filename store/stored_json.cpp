@@ -27,14 +27,7 @@ std::optional<std::string> readStoredJson(const std::string& path) {
 }
 
 bool appendStoredReply(const std::string& path, std::string& out) {
-  auto text = platform::readFile(path);
-  if (!text) return false;
   const std::size_t before = out.size();
-  auto value = rawjson::appendCompactValue(out, *text);
-  if (!value) return false;
-  if (!onlySpace(std::string_view(*text).substr(value->end))) {
-    out.resize(before);
-    return false;
-  }
-  return true;
+  // Read straight into the reply, and compacted there.
+  return platform::appendFile(path, out) && rawjson::compactWholeInPlace(out, before);
 }

@@ -527,6 +527,12 @@ TEST(RawJsonFirstValue, ReadsALongTextInPartsAsInOnePass) {
   EXPECT_EQ(describe(rawjson::appendCompactValue(out, spaced)), describe(Extent{0, valueEnd}));
   EXPECT_TRUE(out == "kept" + compacted) << "the compact form differs";
   EXPECT_EQ(describe(firstValue(spaced)), describe(Extent{0, valueEnd}));
+  // In place: the compact form replaces the spaced text, and a compact text stays as it is.
+  for (const auto& stored : {spaced.substr(0, valueEnd), compacted}) {
+    std::string reply = "{\"data\":" + stored;
+    EXPECT_TRUE(rawjson::compactWholeInPlace(reply, 8));
+    EXPECT_TRUE(reply == "{\"data\":" + compacted) << "the compact form differs in place";
+  }
 
   // A fault in a part in the middle, and a text where every guess falls inside one long string.
   std::string broken = spaced;
