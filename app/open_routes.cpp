@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/openers.h"
+#include "platform/thread.h"
 #include "store/folders.h"
 
 namespace {
@@ -33,10 +34,10 @@ void goSite() { openBrowser(siteURL()); }
 
 ApiHandler apiQuit(std::function<void()> quit) {
   return [quit = std::move(quit)](const Request&) {
-    std::thread([quit] {
+    platform::startThread([quit] {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       quit();
-    }).detach();
+    });
     return ApiResult::nothing();
   };
 }

@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "platform/thread.h"
 
 namespace platform {
 namespace {
@@ -324,7 +325,7 @@ bool startDetached(const std::vector<std::string>& argv, bool /*hidden: no windo
   pid_t pid = spawn(argv);
   if (pid < 0) return false;
   // Reaped on a thread of its own so that no zombie is left while the caller goes on.
-  std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+  startThread([pid] { ::waitpid(pid, nullptr, 0); });
   return true;
 }
 
@@ -338,7 +339,7 @@ bool runHidden(const std::vector<std::string>& argv, std::chrono::milliseconds d
 void openWithShell(const std::string& target) { startDetached({"xdg-open", target}, true); }
 
 void showInFolder(const std::string& path) {
-  std::thread([path] {
+  startThread([path] {
     if (!env("DBUS_SESSION_BUS_ADDRESS").empty()) {
       pid_t pid = spawn({"dbus-send", "--session", "--print-reply",
                          "--dest=org.freedesktop.FileManager1", "--type=method_call",
@@ -347,7 +348,7 @@ void showInFolder(const std::string& path) {
       if (pid >= 0 && waitFor(pid, std::chrono::seconds(3)) == 0) return;
     }
     openWithShell(parentPath(path));
-  }).detach();
+  });
 }
 
 void messageBox(const std::string& title, const std::string& text) {

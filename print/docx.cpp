@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr const char* kDocxFailed = "שמירת קובץ ה-Word לא הצליחה";
-
 struct DocxRequest {
   std::string Name;
   Doc Document;

@@ -1,9 +1,8 @@
 #include "print/jobs.h"
 
-#include <thread>
-
 #include "app/app.h"
 #include "app/openers.h"
+#include "platform/thread.h"
 #include "print/job_request.h"
 #include "server/page.h"
 #include "server/routes.h"
@@ -35,7 +34,7 @@ ApiResult apiPrint(const Request& request) {
   auto id = addJob(std::move(job->data), std::move(job->parts));
   if (!id) return ApiResult::error(kSaveFailed);
   // The reply does not wait for the window, and nothing that happens to it is reported.
-  std::thread([address = kitAddress(*id, true)] { openApp(address, 1000, 800, true); }).detach();
+  platform::startThread([address = kitAddress(*id, true)] { openApp(address, 1000, 800, true); });
   return ApiResult::nothing();
 }
 

@@ -19,8 +19,6 @@ namespace {
 constexpr const char* kNeedsEdge =
     "לשמירה כ-PDF צריך את הדפדפן Edge שמגיע עם ווינדוס. אפשר להשתמש ב\"הדפסה\" ולבחור שם "
     "\"Microsoft Print to PDF\".";
-constexpr const char* kPdfFailed =
-    "שמירת ה-PDF לא הצליחה. אפשר להשתמש ב\"הדפסה\" ולבחור שם \"Microsoft Print to PDF\".";
 
 constexpr auto kDeadline = std::chrono::seconds(120);
 constexpr std::uint64_t kMinBytes = 500;

@@ -4,6 +4,9 @@
 
 #include "server/api.h"
 
+inline constexpr const char* kPdfFailed =
+    "שמירת ה-PDF לא הצליחה. אפשר להשתמש ב\"הדפסה\" ולבחור שם \"Microsoft Print to PDF\".";
+
 ApiResult apiPdf(const Request& request);
 
 // Where a PDF was saved, or the user's message when it was not.

@@ -43,8 +43,21 @@ Reply emptyReply(int status) {
 
 using Route = std::function<Reply(const Request&)>;
 
-Route api(ApiHandler handler) {
-  return [handler = std::move(handler)](const Request& r) { return apiRoute(handler, r); };
+// `failure` is what the route answers when its handler throws.
+Route api(ApiHandler handler, const char* failure = kSaveFailed) {
+  return [handler = std::move(handler), failure](const Request& r) {
+    return apiRoute(handler, r, failure);
+  };
+}
+
+// A handler that cannot start a thread, or runs out of memory, fails like any other failure of
+// its route: an exception past the dispatch would end the program with the seller's window open.
+ApiResult answer(const ApiHandler& api, const Request& request, std::string_view failure) {
+  try {
+    return api(request);
+  } catch (const std::exception&) {
+    return ApiResult::error(std::string(failure));
+  }
 }
 
 ApiResult ping(const Request&) { return ApiResult::nothing(); }
@@ -65,11 +78,11 @@ bool checkJsonBody(const Request& head) {
   return head.path == "/api/data" || head.path == "/api/draft" || head.path == "/api/backupfile";
 }
 
-Reply apiRoute(const ApiHandler& api, const Request& request) {
+Reply apiRoute(const ApiHandler& api, const Request& request, std::string_view failure) {
   if (!sameToken(request.header("X-Token"), sessionToken())) return plainText(403, "forbidden");
   if (request.method != "GET" && request.method != "POST") return plainText(405, "method");
 
-  ApiResult result = api(request);
+  ApiResult result = answer(api, request, failure);
   Reply reply;
   switch (result.kind()) {
     case ApiResult::Kind::Error:
@@ -144,8 +157,8 @@ RootHandler handler(std::function<void()> quit) {
   r["/api/backups"] = api(apiBackups);
   r["/api/backupread"] = api(apiBackupRead);
   r["/api/print"] = api(apiPrint);
-  r["/api/pdf"] = api(apiPdf);
-  r["/api/docx"] = api(apiDocx);
+  r["/api/pdf"] = api(apiPdf, kPdfFailed);
+  r["/api/docx"] = api(apiDocx, kDocxFailed);
   r["/api/folder"] = api(apiFolder);
   r["/api/link"] = api(apiLink);
   r["/api/news"] = api(apiNews);
@@ -168,6 +181,12 @@ RootHandler handler(std::function<void()> quit) {
       return reply;
     }
     auto route = routes->find(req.path);
-    return route != routes->end() ? route->second(req) : routes->at("/")(req);
+    const Route& serve = route != routes->end() ? route->second : routes->at("/");
+    try {
+      return serve(req);
+    } catch (const std::exception&) {
+      // The API routes answer their own failure message; the others have none to give.
+      return emptyReply(500);
+    }
   };
 }

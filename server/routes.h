@@ -13,7 +13,9 @@ RootHandler handler(std::function<void()> quit);
 bool checkJsonBody(const Request& head);
 
 // The pieces of the frame, for the routes' own tests.
-Reply apiRoute(const ApiHandler& api, const Request& request);
+// `failure` is the user's message when the handler throws.
+Reply apiRoute(const ApiHandler& api, const Request& request,
+               std::string_view failure = kSaveFailed);
 // True when the browser says that a page of another site sent the request. "/gosite" needs no
 // token, so without this any page could point an image at it and have the browser opened. A
 // request that says nothing (a typed address, a program) counts as the program's own.

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <system_error>
+
 #include "app/token.h"
+#include "platform/thread.h"
+#include "print/pdf.h"
 
 namespace {
 
@@ -119,6 +124,53 @@ TEST(ApiRoute, ClosesTheConnectionAfterABodyCutAtTheCap) {
   Request r = apiRequest("POST", sessionToken());
   r.bodyCut = true;
   EXPECT_TRUE(apiRoute([](const Request&) { return ApiResult::nothing(); }, r).close);
+}
+
+TEST(ApiRoute, AnswersTheRoutesFailureMessageWhenTheHandlerThrows) {
+  Request r = apiRequest("POST", sessionToken());
+  std::function<void()> throws[] = {
+      [] {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      },
+      [] { throw std::bad_alloc(); },
+  };
+  for (const auto& raise : throws) {
+    Reply reply = apiRoute(
+        [&](const Request&) -> ApiResult {
+          raise();
+          return ApiResult::nothing();
+        },
+        r, kPdfFailed);
+    EXPECT_EQ(reply.status, 400);
+    EXPECT_EQ(Json::parse(reply.body), (Json{{"error", kPdfFailed}}));
+  }
+}
+
+// The system has no thread to give while it lives.
+struct NoThreads {
+  NoThreads() {
+    platform::setThreadStarter([](std::function<void()>) {
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    });
+  }
+  ~NoThreads() { platform::setThreadStarter(nullptr); }
+};
+
+TEST(Routes, ARouteThatCannotStartItsThreadFailsAndTheProgramGoesOn) {
+  setAddr(47938);
+  bool quit = false;
+  RootHandler root = handler([&] { quit = true; });
+  NoThreads noThreads;
+  for (std::string path : {"/api/print", "/api/quit"}) {
+    Request r = apiRequest("POST", sessionToken());
+    r.host = addr();
+    r.path = path;
+    r.body = R"({"data":{}})";
+    Reply reply = root(r);
+    EXPECT_EQ(reply.status, 400) << path;
+    EXPECT_EQ(reply.body, std::string("{\"error\":\"") + kSaveFailed + "\"}\n") << path;
+  }
+  EXPECT_FALSE(quit);
 }
 
 TEST(ReadBody, DecodesTheFirstValueWithMembersMatchedWithoutCase) {
