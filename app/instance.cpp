@@ -14,10 +14,8 @@
 
 namespace {
 
-constexpr auto kProbeLimit = std::chrono::seconds(3);
 constexpr std::size_t kProbeBytes = 8388608;
 constexpr int kQuitRetries = 40;
-constexpr auto kRetryWait = std::chrono::milliseconds(250);
 
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isVersionChar(char c) { return (c >= '0' && c <= '9') || c == '.'; }
@@ -48,13 +46,13 @@ Probe readProbe(std::string_view page) {
 }
 
 Probe running(const std::string& address) {
-  auto reply = localRequest(address, "GET", "/", {}, "", kProbeBytes, kProbeLimit);
+  auto reply = localRequest(address, "GET", "/", {}, "", kProbeBytes, limits().probeLimit);
   if (!reply) return {};
   return readProbe(reply->body);
 }
 
 void askToQuit(const std::string& address, const std::string& token) {
-  localRequest(address, "POST", "/api/quit", {{"X-Token", token}}, "{}", 0, kProbeLimit);
+  localRequest(address, "POST", "/api/quit", {{"X-Token", token}}, "{}", 0, limits().probeLimit);
 }
 
 void openMain() { openApp("http://" + addr() + "/", 1400, 900, true); }
@@ -74,7 +72,7 @@ std::unique_ptr<Listener> takeAddress() {
   if (probe.ours && !probe.token.empty()) {
     askToQuit(addr(), probe.token);
     for (int i = 0; i < kQuitRetries; ++i) {
-      std::this_thread::sleep_for(kRetryWait);
+      std::this_thread::sleep_for(limits().retryWait);
       if (auto listener = Listener::open(port)) return listener;
     }
   }

@@ -1,50 +1,45 @@
 #include "app/watchdog.h"
 
-#include <chrono>
 #include <cstdlib>
-#include <mutex>
 #include <thread>
 
-namespace {
+#include "app/app.h"
 
-using Clock = std::chrono::steady_clock;
+Watchdog::Watchdog(Clock now, std::chrono::milliseconds idle)
+    : now_(std::move(now)), idle_(idle), lastSeen_(now_()) {}
 
-std::mutex lastSeenLock;
-// Set at process initialisation: the time before serving already counts.
-Clock::time_point lastSeen = Clock::now();
-
-std::mutex busyLock;
-int busyCount = 0;
-
-constexpr auto kLook = std::chrono::seconds(5);
-constexpr auto kIdle = std::chrono::seconds(45);
-
-Clock::duration sinceLastSeen() {
-  std::lock_guard lock(lastSeenLock);
-  return Clock::now() - lastSeen;
+void Watchdog::seen() {
+  auto now = now_();
+  std::lock_guard lock(lock_);
+  lastSeen_ = now;
 }
 
+void Watchdog::setBusy(int change) {
+  std::lock_guard lock(lock_);
+  busyCount_ += change;
+}
+
+bool Watchdog::busy() const {
+  std::lock_guard lock(lock_);
+  return busyCount_ > 0;
+}
+
+bool Watchdog::expired() const {
+  auto now = now_();
+  std::lock_guard lock(lock_);
+  return now - lastSeen_ > idle_ && busyCount_ == 0;
+}
+
+namespace {
+// Made at process initialisation: the time before serving already counts.
+Watchdog programWatchdog(std::chrono::steady_clock::now, limits().watchIdle);
 }  // namespace
 
-void seen() {
-  std::lock_guard lock(lastSeenLock);
-  lastSeen = Clock::now();
-}
-
-void setBusy(int change) {
-  std::lock_guard lock(busyLock);
-  busyCount += change;
-}
-
-bool busy() {
-  std::lock_guard lock(busyLock);
-  return busyCount > 0;
-}
+Watchdog& watchdog() { return programWatchdog; }
 
 void watchWindows() {
   for (;;) {
-    std::this_thread::sleep_for(kLook);
-    // The last-seen lock is released before the busy lock is taken.
-    if (sinceLastSeen() > kIdle && !busy()) std::_Exit(0);
+    std::this_thread::sleep_for(limits().watchLook);
+    if (programWatchdog.expired()) std::_Exit(0);
   }
 }

@@ -1,16 +1,45 @@
 #pragma once
-// The program ends itself when its pages stop talking to it.
+// The program ends itself when its pages stop talking to it: a while after the last request that
+// passed the Host guard, unless a long operation (a PDF) is still running.
+#include <chrono>
+#include <functional>
+#include <mutex>
 
-void seen();               // a request passed the Host guard
-void setBusy(int change);  // +1 or -1 around a long operation (a PDF)
-bool busy();
-[[noreturn]] void watchWindows();  // the watchdog loop; ends the process
+class Watchdog {
+ public:
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-// Holds the watchdog off for its lifetime.
+  // `idle`: how long without a request before the program may end. The time before the first
+  // request counts from here.
+  Watchdog(Clock now, std::chrono::milliseconds idle);
+
+  void seen();               // a request passed the Host guard
+  void setBusy(int change);  // +1 or -1 around a long operation
+  bool busy() const;
+  // The idle time has passed since the last request, and nothing holds the program.
+  bool expired() const;
+
+ private:
+  Clock now_;
+  std::chrono::milliseconds idle_;
+  mutable std::mutex lock_;
+  std::chrono::steady_clock::time_point lastSeen_;
+  int busyCount_ = 0;
+};
+
+// The program's own watchdog, with the build's limits; its time runs from process initialisation.
+Watchdog& watchdog();
+inline void seen() { watchdog().seen(); }
+[[noreturn]] void watchWindows();  // looks every so often; ends the process once it has expired
+
+// Holds a watchdog off for its lifetime.
 class BusyGuard {
  public:
-  BusyGuard() { setBusy(+1); }
-  ~BusyGuard() { setBusy(-1); }
+  explicit BusyGuard(Watchdog& dog = watchdog()) : dog_(dog) { dog_.setBusy(+1); }
+  ~BusyGuard() { dog_.setBusy(-1); }
   BusyGuard(const BusyGuard&) = delete;
   BusyGuard& operator=(const BusyGuard&) = delete;
+
+ private:
+  Watchdog& dog_;
 };

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import net from 'node:net';
 import { test } from 'node:test';
-import { PORT, makeHome, request, spawnPlim, startPlim, waitFor } from './lib/harness.mjs';
+import { PORT, SHORT, makeHome, request, spawnPlim, startPlim, waitFor } from './lib/harness.mjs';
 import { accepting, exitWithin, fakeProgram, startAnywhere, windowAddresses } from './lib/instances.mjs';
 
 const MAIN = `http://127.0.0.1:${PORT}/`;
@@ -117,13 +117,14 @@ test('the probe reads 8 MiB: attributes that end right there are still ours', as
   }
 });
 
-// "1.0" and "1.0.0" are different versions. This one takes the quit request and stays.
+// "1.0" and "1.0.0" are different versions. This one takes the quit request and stays. The build
+// with short limits waits SHORT.retryWaitMs between its 40 tries where the program waits 250 ms.
 test('another version that does not quit: the quit request, then a free port after the retries', async () => {
   const fake = await fakeProgram(`<html data-app="DralenPlim" data-version="1.0"><script>var TOKEN = "${SOME_TOKEN}";</script></html>`);
   let plim;
   try {
     const started = Date.now();
-    plim = await startAnywhere({}, { timeout: 20000 });
+    plim = await startAnywhere({ bin: SHORT.bin }, { timeout: 20000 });
     const took = Date.now() - started;
     assert.notEqual(plim.port, PORT);
     const [probe, quit, ...rest] = fake.requests;
@@ -132,15 +133,16 @@ test('another version that does not quit: the quit request, then a free port aft
     assert.equal(quit.headers['x-token'], SOME_TOKEN);
     assert.equal(quit.headers['content-type'], undefined);
     assert.deepEqual(rest, []);
-    assert.ok(took >= 9500, `waited ${took} ms for the port`);
+    assert.ok(took >= 0.95 * 40 * SHORT.retryWaitMs, `waited ${took} ms for the port`);
   } finally {
     await cleanUp(plim, fake);
   }
 });
 
-// A program that takes the connection and never answers: the probe gives up after its 3 s and the
-// new instance goes to a free port without asking anything to quit.
-test('47938 held by a program that never answers: a free port after the 3 s of the probe', async () => {
+// A program that takes the connection and never answers: the probe gives up after its time (3 s in
+// the program, SHORT.probeMs in the build with short limits) and the new instance goes to a free
+// port without asking anything to quit.
+test('47938 held by a program that never answers: a free port once the probe has given up', async () => {
   const sockets = [];
   const silent = net.createServer((socket) => { sockets.push(socket); socket.on('error', () => {}); });
   await new Promise((resolve, reject) => { silent.once('error', reject); silent.listen(PORT, '127.0.0.1', resolve); });
@@ -148,11 +150,11 @@ test('47938 held by a program that never answers: a free port after the 3 s of t
   let plim;
   try {
     const started = Date.now();
-    plim = await startAnywhere({}, { timeout: 8000 });
+    plim = await startAnywhere({ bin: SHORT.bin }, { timeout: 8000 });
     const took = Date.now() - started;
     assert.notEqual(plim.port, PORT);
     assert.equal(sockets.length, 1, 'one connection: the probe, and no quit request');
-    assert.ok(took >= 2900 && took < 6000, `went to a free port after ${took} ms`);
+    assert.ok(took >= SHORT.probeMs - 100 && took < SHORT.probeMs + 3000, `went to a free port after ${took} ms`);
     assert.equal((await plim.api('/api/ping')).status, 200);
   } finally {
     await cleanUp(plim, fake);

@@ -15,6 +15,9 @@ import { fileURLToPath } from 'node:url';
 export const PORT = 47938;
 export const binDir = path.resolve(process.env.PLIM_BIN_DIR ?? path.join(path.dirname(fileURLToPath(import.meta.url)), '../../../build/debug'));
 
+// The build with short time limits and its figures, as app/identity.cpp sets them.
+export const SHORT = { bin: 'plim-shortlimits', lookMs: 250, idleMs: 3000, probeMs: 1000, retryWaitMs: 25 };
+
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // A stub program: records its arguments (and, for a browser asked to print, writes the PDF).
