@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "print/docx_body.h"
+#include "print/docx_paragraph.h"
 #include "print/docx_picture.h"
 #include "print/docx_text.h"
 

@@ -5,14 +5,13 @@
 #include <string_view>
 #include <vector>
 
-#include "print/docx_body.h"
+#include "print/docx_paragraph.h"
 #include "print/docx_text.h"
 
 namespace {
 
 // Just under the text width between the page margins; also the base of the percentages.
 constexpr std::int64_t kTableWidth = 10200;
-constexpr std::int64_t kTwipsPerPoint = 20;
 
 std::vector<std::int64_t> columnWidths(const DocBlock& block, std::size_t columns) {
   std::vector<std::int64_t> widths(columns, kTableWidth / static_cast<std::int64_t>(columns));

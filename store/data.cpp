@@ -10,12 +10,13 @@
 #include "store/prefs_file.h"
 #include "store/safe_write.h"
 #include "store/stored_json.h"
-#include "store/user_files.h"
 
 std::mutex& dataLock() {
   static std::mutex lock;
   return lock;
 }
+
+std::string draftPath() { return platform::joinPath(configDir(), "draft.json"); }
 
 ApiResult apiState(const Request&) {
   Prefs prefs = loadPrefs();
@@ -77,4 +78,13 @@ ApiResult apiBackupRead(const Request& request) {
   std::string reply;
   if (!appendStoredReply(backupPath(day), reply)) return ApiResult::error(kNotFound);
   return ApiResult::replyJson(std::move(reply));
+}
+
+ApiResult apiDraft(const Request& request) {
+  auto bytes = bodyValue(request);
+  if (!bytes) return ApiResult::error(kBadBody);
+  // Two overlapping drafts would otherwise share one temporary file.
+  std::lock_guard held(dataLock());
+  if (auto failed = writeFileSafe(draftPath(), *bytes)) return ApiResult::error(*failed);
+  return ApiResult::nothing();
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The data document and its daily copies.
+// The data document, its daily copies and the draft beside it.
 #include <mutex>
+#include <string>
 
 #include "server/api.h"
 
@@ -8,7 +9,10 @@
 // and the trimming of the copies, or "draft.json". Never together with the preferences lock.
 std::mutex& dataLock();
 
+std::string draftPath();  // configDir / "draft.json"
+
 ApiResult apiState(const Request& request);
 ApiResult apiData(const Request& request);
+ApiResult apiDraft(const Request& request);
 ApiResult apiBackups(const Request& request);
 ApiResult apiBackupRead(const Request& request);

@@ -2,14 +2,11 @@
 
 #include "app/app.h"
 #include "app/openers.h"
-#include "platform/platform.h"
 #include "server/ascii.h"
 #include "store/body_value.h"
-#include "store/data.h"
 #include "store/folders.h"
 #include "store/names.h"
 #include "store/raw_members.h"
-#include "store/safe_write.h"
 
 namespace {
 
@@ -50,8 +47,6 @@ ApiResult savedAt(const std::optional<std::string>& path) {
 
 }  // namespace
 
-std::string draftPath() { return platform::joinPath(configDir(), "draft.json"); }
-
 ApiResult apiBackupFile(const Request& request) {
   auto backup = readBackupRequest(request);
   if (!backup) return ApiResult::error(kBadBody);
@@ -69,13 +64,4 @@ ApiResult apiCsv(const Request& request) {
   auto path = writeNewFile(outputDir(), safeName(name, app().Title), ".csv", "\xEF\xBB\xBF" + text);
   if (path) openFile(*path);
   return savedAt(path);
-}
-
-ApiResult apiDraft(const Request& request) {
-  auto bytes = bodyValue(request);
-  if (!bytes) return ApiResult::error(kBadBody);
-  // Two overlapping drafts would otherwise share one temporary file.
-  std::lock_guard held(dataLock());
-  if (auto failed = writeFileSafe(draftPath(), *bytes)) return ApiResult::error(*failed);
-  return ApiResult::nothing();
 }
