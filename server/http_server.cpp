@@ -115,9 +115,17 @@ http::response<http::string_body> toResponse(Reply&& reply, const Request& req, 
   return res;
 }
 
-void serveConnection(std::unique_ptr<asio::io_context> io, tcp::socket socket,
-                     const RootHandler& handler) {
-  beast::tcp_stream stream(std::move(socket));
+// A connection's socket and the io_context it belongs to. A socket, even one moved from, is
+// unregistered from its io_context when destroyed (on Windows this takes the context's lock), so
+// the socket must go first: members are destroyed in reverse order.
+struct Connection {
+  std::unique_ptr<asio::io_context> io = std::make_unique<asio::io_context>(1);
+  tcp::socket socket{*io};
+};
+
+void serveConnection(std::unique_ptr<Connection> connection, const RootHandler& handler) {
+  auto& io = connection->io;
+  beast::tcp_stream stream(std::move(connection->socket));
   beast::flat_buffer buffer;
   for (;;) {
     // An idle keep-alive connection may wait for ever; the header limit starts with the first byte.
@@ -178,9 +186,9 @@ int Listener::port() const { return impl_->acceptor.local_endpoint().port(); }
 
 void Listener::serve(const RootHandler& handler) {
   for (;;) {
-    auto io = std::make_unique<asio::io_context>(1);
+    auto connection = std::make_unique<Connection>();
     beast::error_code ec;
-    tcp::socket socket = impl_->acceptor.accept(*io, ec);
+    impl_->acceptor.accept(connection->socket, ec);
     if (ec) {
       // A connection that went away before it was taken, or a passing lack of descriptors, is no
       // reason to stop serving.
@@ -192,7 +200,7 @@ void Listener::serve(const RootHandler& handler) {
       return;
     }
     try {
-      std::thread(serveConnection, std::move(io), std::move(socket), std::cref(handler)).detach();
+      std::thread(serveConnection, std::move(connection), std::cref(handler)).detach();
     } catch (const std::system_error&) {
       // No thread to be had just now: this one connection is dropped, the server goes on.
     }
