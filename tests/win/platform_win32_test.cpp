@@ -92,6 +92,8 @@ TEST(Win32Folders, TheDocumentsKnownFolderExists) {
   ASSERT_GE(docs.size(), 3u);
   EXPECT_EQ(docs.substr(1, 2), ":\\") << docs;
   EXPECT_EQ(pathStatus(docs), PathStatus::Exists) << docs;
+  // The test's prefix points the folder at this (Hebrew) path.
+  EXPECT_EQ(docs, env("PLIM_TEST_DOCUMENTS"));
 }
 
 TEST(Win32Folders, PathsJoinAndSplitTheWindowsWay) {

@@ -4,6 +4,10 @@
 // folder of recording stubs: a browser and xdg-open that write each call's arguments to a log, so a
 // test can check what the program started. `browser: 'none'` leaves the browser out;
 // `browser: 'chromium'` puts the real one there instead of the stub.
+//
+// With PLIM_TARGET=wine the same tests run against the Windows executable under wine: the home's
+// folders become its AppData, LocalAppData, Documents, TEMP and USERPROFILE, and a stub msedge.exe
+// under its own ProgramFiles records the calls in the same log.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -14,6 +18,21 @@ import { fileURLToPath } from 'node:url';
 
 export const PORT = 47938;
 export const binDir = path.resolve(process.env.PLIM_BIN_DIR ?? path.join(path.dirname(fileURLToPath(import.meta.url)), '../../../build/debug'));
+
+export const onWine = process.env.PLIM_TARGET === 'wine';
+const winBinDir = process.env.PLIM_WIN_BIN_DIR;
+// The name under which the calls of the browser are recorded.
+export const BROWSER = onWine ? 'msedge' : 'chromium';
+// Why a test that watches the system's openers does not run under wine: there they are wine's own.
+export const OPENERS_SKIP = onWine && 'the shell openers under wine are wine\'s own';
+
+// A path of this machine as the program names it (wine shows the root folder as drive Z:), and back.
+export function nativePath(p) {
+  return onWine ? `Z:${p.replaceAll('/', '\\')}` : p;
+}
+export function localPath(p) {
+  return onWine && /^Z:\\/i.test(p) ? p.slice(2).replaceAll('\\', '/') : p;
+}
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -48,10 +67,15 @@ export function makeHome({ browser = 'stub', stubs = ['xdg-open'] } = {}) {
     tmp: path.join(root, 'tmp'),
     bin: path.join(root, 'bin'),
     log: path.join(root, 'calls.log'),
+    programs: path.join(root, 'programs'),
   };
   for (const dir of [dirs.home, dirs.config, dirs.cache, dirs.tmp, dirs.bin]) fs.mkdirSync(dir, { recursive: true });
   const programs = [...stubs];
-  if (browser === 'stub') programs.push('chromium');
+  if (browser === 'stub' && onWine) {
+    const edge = path.join(dirs.programs, 'Microsoft', 'Edge', 'Application');
+    fs.mkdirSync(edge, { recursive: true });
+    fs.copyFileSync(path.join(winBinDir, 'tests', 'win', 'msedge.exe'), path.join(edge, 'msedge.exe'));
+  } else if (browser === 'stub') programs.push('chromium');
   for (const name of programs) {
     fs.writeFileSync(path.join(dirs.bin, name), stubSource(dirs.log), { mode: 0o755 });
   }
@@ -145,7 +169,41 @@ export class Plim {
   }
 }
 
+// The Windows executable under wine, through the launcher that hands it the test's folders. An
+// empty XDG_CONFIG_HOME or XDG_CACHE_HOME in `env` leaves the matching Windows variable unset.
+function spawnOnWine(dirs, bin, env) {
+  const { XDG_CONFIG_HOME, XDG_CACHE_HOME, HOME, ...rest } = env;
+  const unset = ['ProgramFiles(x86)'];
+  if (XDG_CONFIG_HOME === '') unset.push('AppData');
+  if (XDG_CACHE_HOME === '') unset.push('LocalAppData');
+  if (HOME === '') unset.push('USERPROFILE');
+  const exe = bin === 'plim' ? 'Plim.exe' : `${bin}.exe`;
+  return spawn('wine', [path.join(winBinDir, 'tests', 'win', 'launch.exe'), path.join(winBinDir, exe)], {
+    cwd: dirs.root,
+    env: {
+      WINEPREFIX: process.env.WINEPREFIX,
+      WINEDEBUG: '-all',
+      HOME: dirs.home,
+      PATH: `${dirs.bin}:/usr/bin:/bin`,
+      TZ: process.env.TZ ?? 'Asia/Jerusalem',
+      PLIM_SET_AppData: nativePath(dirs.config),
+      PLIM_SET_LocalAppData: nativePath(dirs.cache),
+      PLIM_SET_USERPROFILE: nativePath(dirs.home),
+      PLIM_SET_ProgramFiles: nativePath(dirs.programs),
+      PLIM_SET_TEMP: nativePath(dirs.tmp),
+      PLIM_SET_TMP: nativePath(dirs.tmp),
+      PLIM_UNSET: unset.join(','),
+      // The prefix's Documents known folder names this variable (tests/win/CMakeLists.txt).
+      PLIM_TEST_DOCUMENTS: nativePath(dirs.docs),
+      PLIM_STUB_LOG: nativePath(dirs.log),
+      ...rest,
+    },
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
+}
+
 export function spawnPlim(dirs, { bin = 'plim', env = {} } = {}) {
+  if (onWine) return new Plim(dirs, spawnOnWine(dirs, bin, env), bin);
   const proc = spawn(path.join(binDir, bin), [], {
     cwd: dirs.root,
     env: {
