@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import net from 'node:net';
 import { test } from 'node:test';
-import { PORT, makeHome, request, spawnPlim, startPlim, waitFor } from './lib/harness.mjs';
+import { BROWSER, PORT, makeHome, request, spawnPlim, startPlim, waitFor } from './lib/harness.mjs';
 import { accepting, exitWithin, fakeProgram, startAnywhere, windowAddresses } from './lib/instances.mjs';
 
 const MAIN = `http://127.0.0.1:${PORT}/`;
@@ -23,7 +23,7 @@ test('a second start of the same version opens one more window on the first and 
     await waitFor(() => windowAddresses(first.dirs).length === 1);
     second = spawnPlim(first.dirs);
     assert.equal(await exitWithin(second, 5000), 0);
-    const windows = await waitFor(() => (first.calls('chromium').length === 2 ? first.calls('chromium') : null));
+    const windows = await waitFor(() => (first.calls(BROWSER).length === 2 ? first.calls(BROWSER) : null));
     assert.deepEqual(windowAddresses(first.dirs), [MAIN, MAIN]);
     assert.deepEqual(windows[1].args, windows[0].args, 'the same window: profile, switches, 1400 × 900');
     assert.equal(second.stderr, '');

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { makeHome } from './lib/harness.mjs';
+import { makeHome, nativePath } from './lib/harness.mjs';
 import { BAD_BODY, NOT_FOUND, SAVE_FAILED, backupsOf, entries, localDay, postBrokenOff, read, withPlim } from './lib/store.mjs';
 
 const CAP = 41943040;
@@ -175,7 +175,7 @@ test('the start-up state embeds the stored documents in the compact, escaped rep
     const fresh = await plim.api('/api/state');
     assert.equal(fresh.status, 200);
     assert.equal(fresh.headers['content-type'], 'application/json; charset=utf-8');
-    assert.equal(fresh.body, `{"data":null,"docs":${JSON.stringify(plim.outputDir)},"draft":null,"folder":"Tavrelo","prefs":{"accepted":false},"version":"1.0.0"}\n`);
+    assert.equal(fresh.body, `{"data":null,"docs":${JSON.stringify(nativePath(plim.outputDir))},"draft":null,"folder":"Tavrelo","prefs":{"accepted":false},"version":"1.0.0"}\n`);
     assert.ok(fs.statSync(plim.outputDir).isDirectory());
 
     fs.mkdirSync(plim.configDir, { recursive: true });

@@ -23,8 +23,9 @@ export const onWine = process.env.PLIM_TARGET === 'wine';
 const winBinDir = process.env.PLIM_WIN_BIN_DIR;
 // The name under which the calls of the browser are recorded.
 export const BROWSER = onWine ? 'msedge' : 'chromium';
-// Why a test that watches the system's openers does not run under wine: there they are wine's own.
-export const OPENERS_SKIP = onWine && 'the shell openers under wine are wine\'s own';
+// Set when a file or folder that the program opens or shows cannot be seen: under wine the shell
+// handles them itself (only web addresses reach xdg-open).
+export const OPENERS_SKIP = onWine && 'wine\'s shell opens files and folders itself';
 
 // A path of this machine as the program names it (wine shows the root folder as drive Z:), and back.
 export function nativePath(p) {
@@ -183,6 +184,8 @@ function spawnOnWine(dirs, bin, env) {
     env: {
       WINEPREFIX: process.env.WINEPREFIX,
       WINEDEBUG: '-all',
+      // wine names files on this machine in the locale's encoding: without UTF-8, Hebrew cannot be.
+      LC_ALL: 'C.UTF-8',
       HOME: dirs.home,
       PATH: `${dirs.bin}:/usr/bin:/bin`,
       TZ: process.env.TZ ?? 'Asia/Jerusalem',
@@ -190,6 +193,8 @@ function spawnOnWine(dirs, bin, env) {
       PLIM_SET_LocalAppData: nativePath(dirs.cache),
       PLIM_SET_USERPROFILE: nativePath(dirs.home),
       PLIM_SET_ProgramFiles: nativePath(dirs.programs),
+      // wine sets a 64-bit program's ProgramFiles from this one when it starts it.
+      PLIM_SET_ProgramW6432: nativePath(dirs.programs),
       PLIM_SET_TEMP: nativePath(dirs.tmp),
       PLIM_SET_TMP: nativePath(dirs.tmp),
       PLIM_UNSET: unset.join(','),
@@ -203,7 +208,12 @@ function spawnOnWine(dirs, bin, env) {
 }
 
 export function spawnPlim(dirs, { bin = 'plim', env = {} } = {}) {
-  if (onWine) return new Plim(dirs, spawnOnWine(dirs, bin, env), bin);
+  if (onWine) {
+    const proc = spawnOnWine(dirs, bin, env);
+    // wine's own services inherit the first program's stderr and keep it open after it has ended.
+    proc.once('exit', () => setTimeout(() => proc.stderr.destroy(), 100));
+    return new Plim(dirs, proc, bin);
+  }
   const proc = spawn(path.join(binDir, bin), [], {
     cwd: dirs.root,
     env: {

@@ -1,9 +1,13 @@
-// Stands in for Edge under wine: appends one JSON line with its arguments to the file that
-// PLIM_STUB_LOG names, and, asked to print, writes a PDF of STUB_PDF_BYTES bytes (1000 unless set).
+// Stands in for Edge under wine: appends one JSON line with its arguments, and the number of
+// sockets it was handed down, to the file that PLIM_STUB_LOG names; asked to print, it writes a
+// PDF of STUB_PDF_BYTES bytes (1000 unless set).
+#include <winsock2.h>
+
 #include <windows.h>
 
 #include <shellapi.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -39,6 +43,21 @@ std::wstring variable(const wchar_t* name) {
   return n > 0 && n < 4096 ? std::wstring(buf, n) : L"";
 }
 
+// An inherited handle keeps its value in the child, so every small handle value that is a socket
+// was handed down.
+int inheritedSockets() {
+  WSADATA data;
+  if (::WSAStartup(MAKEWORD(2, 2), &data) != 0) return -1;
+  int count = 0;
+  for (std::uintptr_t handle = 4; handle < 0x4000; handle += 4) {
+    int type = 0, size = sizeof type;
+    if (::getsockopt(static_cast<SOCKET>(handle), SOL_SOCKET, SO_TYPE,
+                     reinterpret_cast<char*>(&type), &size) == 0)
+      ++count;
+  }
+  return count;
+}
+
 }  // namespace
 
 int main() {
@@ -51,7 +70,7 @@ int main() {
     if (arg.rfind(L"--print-to-pdf=", 0) == 0) pdf = arg.substr(15);
     line += (i > 1 ? "," : "") + jsonString(utf8(arg));
   }
-  line += "]}\n";
+  line += "],\"sockets\":" + std::to_string(inheritedSockets()) + "}\n";
   HANDLE log = ::CreateFileW(variable(L"PLIM_STUB_LOG").c_str(), FILE_APPEND_DATA,
                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
