@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/fetch.h"
@@ -88,9 +89,15 @@ Fetched fetch(const std::string& address) {
   for (;;) {
     if (deadline.passed()) return {what + "no whole reply within the time limit", {}};
     deadline.limit(request.get());
+    // Asked for what has arrived: a read of a whole buffer would wait until it is full, so a site
+    // that trickles its body would never be given up.
+    DWORD ready = 0;
+    if (!::WinHttpQueryDataAvailable(request.get(), &ready))
+      return failed("WinHttpQueryDataAvailable");
+    if (ready == 0) break;
     DWORD got = 0;
-    if (!::WinHttpReadData(request.get(), buf, sizeof buf, &got)) return failed("WinHttpReadData");
-    if (got == 0) break;
+    if (!::WinHttpReadData(request.get(), buf, std::min<DWORD>(ready, sizeof buf), &got))
+      return failed("WinHttpReadData");
     if (got > kFetchBodyLimit - body.size())
       return {what + "body over " + std::to_string(kFetchBodyLimit) + " bytes", {}};
     body.append(buf, got);
