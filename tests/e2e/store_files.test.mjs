@@ -142,3 +142,16 @@ test('overlapping drafts leave one of them whole and no temporary file', () =>
     assert.ok(drafts.includes(read(path.join(plim.configDir, 'draft.json')).toString()));
     assert.deepEqual(entries(plim.configDir), ['draft.json']);
   }));
+
+test('a Hebrew user folder: the data, its daily copy and the saved files keep every name whole', () =>
+  withPlim({ user: 'דנה כהן' }, async (plim) => {
+    assert.equal((await plim.api('/api/data', '{"v":"שלום"}')).status, 200);
+    assert.equal(read(path.join(plim.configDir, 'data.json')).toString(), '{"v":"שלום"}');
+    assert.equal(entries(path.join(plim.configDir, 'backups')).length, 1);
+    const state = await plim.api('/api/state');
+    assert.equal(state.json.docs, nativePath(plim.outputDir));
+    assert.deepEqual(state.json.data, { v: 'שלום' });
+    const saved = await plim.api('/api/csv', { name: 'מכירות 5.3.2024', text: 'א' });
+    assert.equal(saved.json.path, nativePath(path.join(plim.outputDir, 'מכירות 5.3.2024.csv')));
+    assert.deepEqual(entries(plim.outputDir), ['מכירות 5.3.2024.csv']);
+  }));

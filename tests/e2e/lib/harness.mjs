@@ -57,14 +57,15 @@ if (pdf) {
 `;
 }
 
-export function makeHome({ browser = 'stub', stubs = ['xdg-open'] } = {}) {
+// `user` names the home folder, as a user's name names theirs.
+export function makeHome({ browser = 'stub', stubs = ['xdg-open'], user = 'home' } = {}) {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), 'plim-e2e-'));
   const dirs = {
     root,
-    home: path.join(root, 'home'),
-    config: path.join(root, 'home', '.config'),
-    cache: path.join(root, 'home', '.cache'),
-    docs: path.join(root, 'home', 'Documents'),
+    home: path.join(root, user),
+    config: path.join(root, user, '.config'),
+    cache: path.join(root, user, '.cache'),
+    docs: path.join(root, user, 'Documents'),
     tmp: path.join(root, 'tmp'),
     bin: path.join(root, 'bin'),
     log: path.join(root, 'calls.log'),
