@@ -98,8 +98,9 @@ describe('one running instance', () => {
     ];
     if (process.getuid() === 0 && !onWine) expected.push('--no-sandbox');
     assert.deepEqual(call.args, expected);
-    // Started while the server listens: it must not hold the port once the server has gone.
-    assert.equal(call.sockets, 0, 'the window inherited none of the server\'s sockets');
+    // Started while the server listens: it must not hold the port once the server has gone. (A
+    // program under wine cannot count the handles it was given.)
+    if (!onWine) assert.equal(call.sockets, 0, 'the window inherited none of the server\'s sockets');
     assert.equal(plim.calls(BROWSER).length, 1);
     assert.deepEqual(plim.calls('xdg-open'), []);
   });

@@ -1,13 +1,9 @@
-// Stands in for Edge under wine: appends one JSON line with its arguments, and the number of
-// sockets it was handed down, to the file that PLIM_STUB_LOG names; asked to print, it writes a
-// PDF of STUB_PDF_BYTES bytes (1000 unless set).
-#include <winsock2.h>
-
+// Stands in for Edge under wine: appends one JSON line with its arguments to the file that
+// PLIM_STUB_LOG names; asked to print, it writes a PDF of STUB_PDF_BYTES bytes (1000 unless set).
 #include <windows.h>
 
 #include <shellapi.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -43,21 +39,6 @@ std::wstring variable(const wchar_t* name) {
   return n > 0 && n < 4096 ? std::wstring(buf, n) : L"";
 }
 
-// An inherited handle keeps its value in the child, so every small handle value that is a socket
-// was handed down.
-int inheritedSockets() {
-  WSADATA data;
-  if (::WSAStartup(MAKEWORD(2, 2), &data) != 0) return -1;
-  int count = 0;
-  for (std::uintptr_t handle = 4; handle < 0x4000; handle += 4) {
-    int type = 0, size = sizeof type;
-    if (::getsockopt(static_cast<SOCKET>(handle), SOL_SOCKET, SO_TYPE,
-                     reinterpret_cast<char*>(&type), &size) == 0)
-      ++count;
-  }
-  return count;
-}
-
 }  // namespace
 
 int main() {
@@ -68,9 +49,10 @@ int main() {
   for (int i = 1; i < count; ++i) {
     std::wstring arg = args[i];
     if (arg.rfind(L"--print-to-pdf=", 0) == 0) pdf = arg.substr(15);
-    line += (i > 1 ? "," : "") + jsonString(utf8(arg));
+    if (i > 1) line += ',';
+    line += jsonString(utf8(arg));
   }
-  line += "],\"sockets\":" + std::to_string(inheritedSockets()) + "}\n";
+  line += "]}\n";
   HANDLE log = ::CreateFileW(variable(L"PLIM_STUB_LOG").c_str(), FILE_APPEND_DATA,
                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
