@@ -213,7 +213,10 @@ export function spawnPlim(dirs, { bin = 'plim', env = {} } = {}) {
     const proc = spawnOnWine(dirs, bin, env);
     // wine's own services inherit the first program's stderr and keep it open after it has ended.
     proc.once('exit', () => setTimeout(() => proc.stderr.destroy(), 100));
-    return new Plim(dirs, proc, bin);
+    const plim = new Plim(dirs, proc, bin);
+    // A crash of the program shows only as wine's report on its stderr: pass that on.
+    proc.once('exit', () => { if (plim.stderr.includes('Unhandled exception')) process.stderr.write(plim.stderr); });
+    return plim;
   }
   const proc = spawn(path.join(binDir, bin), [], {
     cwd: dirs.root,
