@@ -15,7 +15,7 @@ if [ "${1:-}" = "--windows" ]; then
 fi
 if [ "${1:-}" = "--tests" ]; then
   packages="$packages libgtest-dev nodejs npm iproute2 util-linux poppler-utils python3 python3-docx
-    unzip libxml2-utils libreoffice-writer-nogui
+    unzip libxml2-utils libreoffice-writer-nogui libreoffice-calc-nogui
     $windows googletest wine wine64 icoutils"
 fi
 
