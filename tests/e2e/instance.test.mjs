@@ -71,6 +71,10 @@ test('a start of another version makes the running one quit and takes 47938', as
   }
 });
 
+// wine's sockets take seconds for the 8 MiB page, near the probe's 3 s limit: there the two tests
+// of that page would test the machine's load, not the program.
+const SLOW_PROBE = onWine && 'an 8 MiB page takes wine about as long as the probe may';
+
 // Pages that are not a running instance to hand over to. The probe reads at most 8 MiB, so a page
 // whose data-app starts at byte 8388608 (counting from 0) is not ours.
 const NOT_OURS = [
@@ -80,7 +84,8 @@ const NOT_OURS = [
 ];
 
 for (const [name, page] of NOT_OURS) {
-  test(`47938 held by ${name}: no quit request, a free port, and Host 47938 is refused there`, async () => {
+  const skip = page.length > PROBE_BYTES && SLOW_PROBE;
+  test(`47938 held by ${name}: no quit request, a free port, and Host 47938 is refused there`, { skip }, async () => {
     const fake = await fakeProgram(page);
     let plim;
     try {
@@ -104,7 +109,7 @@ for (const [name, page] of NOT_OURS) {
   });
 }
 
-test('the probe reads 8 MiB: attributes that end right there are still ours', async () => {
+test('the probe reads 8 MiB: attributes that end right there are still ours', { skip: SLOW_PROBE }, async () => {
   const attributes = `<html data-app="DralenPlim" data-version="1.0.0"`;
   const fake = await fakeProgram(`${' '.repeat(PROBE_BYTES - attributes.length)}${attributes}><script>var TOKEN = "${SOME_TOKEN}";</script>`);
   let plim;

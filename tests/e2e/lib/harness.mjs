@@ -21,6 +21,8 @@ export const binDir = path.resolve(process.env.PLIM_BIN_DIR ?? path.join(path.di
 
 export const onWine = process.env.PLIM_TARGET === 'wine';
 const winBinDir = process.env.PLIM_WIN_BIN_DIR;
+// What a time limit of a test is multiplied by: under wine a start and a large read take longer.
+export const slack = onWine ? 3 : 1;
 // The name under which the calls of the browser are recorded.
 export const BROWSER = onWine ? 'msedge' : 'chromium';
 // Set when a file or folder that the program opens or shows cannot be seen: under wine the shell
@@ -91,7 +93,7 @@ export function calls(dirs) {
   return fs.readFileSync(dirs.log, 'utf8').trim().split('\n').filter(Boolean).map((line) => JSON.parse(line));
 }
 
-export async function waitFor(predicate, { timeout = 5000, every = 20 } = {}) {
+export async function waitFor(predicate, { timeout = 5000 * slack, every = 20 } = {}) {
   const end = Date.now() + timeout;
   for (;;) {
     const value = await predicate();
