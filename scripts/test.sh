@@ -10,6 +10,8 @@ cmake --preset debug >/dev/null
 cmake --build --preset debug -j"$(nproc)"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j"$(nproc)"
+# The long runs (label "long") only when asked for, as in scripts/test.sh -L long.
+[ $# -eq 0 ] && set -- -LE long
 status=0
 ctest --preset debug -j"$(nproc)" "$@" || status=$?
 ctest --preset windows -j"$(nproc)" "$@" || status=$?

@@ -61,6 +61,10 @@ std::string replyBody(std::string_view jsonText) {
   return body;
 }
 
+bool checkJsonBody(const Request& head) {
+  return head.path == "/api/data" || head.path == "/api/draft" || head.path == "/api/backupfile";
+}
+
 Reply apiRoute(const ApiHandler& api, const Request& request) {
   if (!sameToken(request.header("X-Token"), sessionToken())) return plainText(403, "forbidden");
   if (request.method != "GET" && request.method != "POST") return plainText(405, "method");
@@ -76,6 +80,10 @@ Reply apiRoute(const ApiHandler& api, const Request& request) {
       break;
     case ApiResult::Kind::Value:
       reply = jsonReply(200, result.text());
+      break;
+    case ApiResult::Kind::ReplyValue:
+      reply.body = result.takeText();
+      reply.body += '\n';
       break;
   }
   reply.set("Content-Type", "application/json; charset=utf-8");
@@ -110,6 +118,13 @@ std::string cleanPath(std::string_view path) {
   return clean;
 }
 
+bool fromAnotherSite(const Request& request) {
+  std::string site = request.header("Sec-Fetch-Site");
+  if (!site.empty() && site != "same-origin" && site != "none") return true;
+  std::string origin = request.header("Origin");
+  return !origin.empty() && origin != "http://" + addr();
+}
+
 RootHandler handler(std::function<void()> quit) {
   std::string registerPage = fillPage(app().PageHTML, std::nullopt, std::nullopt);
   auto routes = std::make_shared<std::map<std::string, Route, std::less<>>>();
@@ -136,7 +151,8 @@ RootHandler handler(std::function<void()> quit) {
   r["/api/news"] = api(apiNews);
   r["/api/adseen"] = api(apiAdSeen);
   r["/api/quit"] = api(apiQuit(std::move(quit)));
-  r["/gosite"] = [](const Request&) {
+  r["/gosite"] = [](const Request& req) {
+    if (fromAnotherSite(req)) return plainText(403, "forbidden");
     goSite();
     return emptyReply(204);
   };

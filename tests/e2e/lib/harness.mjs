@@ -145,7 +145,9 @@ export class Plim {
     this.name = name;
     this.port = PORT;
     this.stderr = '';
+    this.stdout = '';
     proc.stderr.on('data', (d) => { this.stderr += d; });
+    proc.stdout.on('data', (d) => { this.stdout += d; });
     this.exited = new Promise((resolve) => proc.once('exit', (code, signal) => resolve(code ?? signal)));
     this.configDir = path.join(dirs.config, 'DralenPlim');
     this.outputDir = path.join(dirs.docs, 'Tavrelo');
@@ -210,7 +212,9 @@ function spawnOnWine(dirs, bin, env) {
   });
 }
 
-export function spawnPlim(dirs, { bin = 'plim', env = {} } = {}) {
+// `wrap` is a command that runs the program as its last argument (for example in a mount
+// namespace of its own); the program's process id is then the wrapper's, which execs it.
+export function spawnPlim(dirs, { bin = 'plim', env = {}, wrap = [] } = {}) {
   if (onWine) {
     const proc = spawnOnWine(dirs, bin, env);
     // wine's own services inherit the first program's stderr and keep it open after it has ended.
@@ -220,7 +224,9 @@ export function spawnPlim(dirs, { bin = 'plim', env = {} } = {}) {
     proc.once('exit', () => { if (plim.stderr.includes('Unhandled exception')) process.stderr.write(plim.stderr); });
     return plim;
   }
-  const proc = spawn(path.join(binDir, bin), [], {
+  const program = path.join(binDir, bin);
+  const [command, ...args] = wrap.length ? [...wrap, program] : [program];
+  const proc = spawn(command, args, {
     cwd: dirs.root,
     env: {
       HOME: dirs.home,
@@ -233,7 +239,7 @@ export function spawnPlim(dirs, { bin = 'plim', env = {} } = {}) {
       ASAN_OPTIONS: 'detect_leaks=0',
       ...env,
     },
-    stdio: ['ignore', 'ignore', 'pipe'],
+    stdio: ['ignore', 'pipe', 'pipe'],
   });
   return new Plim(dirs, proc, bin);
 }
