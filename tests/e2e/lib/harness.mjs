@@ -208,7 +208,7 @@ function spawnOnWine(dirs, bin, env) {
       PLIM_STUB_LOG: nativePath(dirs.log),
       ...rest,
     },
-    stdio: ['ignore', 'ignore', 'pipe'],
+    stdio: ['ignore', 'pipe', 'pipe'],
   });
 }
 
@@ -217,8 +217,8 @@ function spawnOnWine(dirs, bin, env) {
 export function spawnPlim(dirs, { bin = 'plim', env = {}, wrap = [] } = {}) {
   if (onWine) {
     const proc = spawnOnWine(dirs, bin, env);
-    // wine's own services inherit the first program's stderr and keep it open after it has ended.
-    proc.once('exit', () => setTimeout(() => proc.stderr.destroy(), 100));
+    // wine's own services inherit the first program's output and keep it open after it has ended.
+    proc.once('exit', () => setTimeout(() => { proc.stdout.destroy(); proc.stderr.destroy(); }, 100));
     const plim = new Plim(dirs, proc, bin);
     // A crash of the program shows only as wine's report on its stderr: pass that on.
     proc.once('exit', () => { if (plim.stderr.includes('Unhandled exception')) process.stderr.write(plim.stderr); });
