@@ -170,8 +170,11 @@ export class Plim {
   calls(program) { return calls(this.dirs).filter((c) => !program || c.program === program); }
 
   async stop() {
-    if (this.proc.exitCode === null && this.proc.signalCode === null) this.proc.kill('SIGKILL');
+    const running = this.proc.exitCode === null && this.proc.signalCode === null;
+    if (running) this.proc.kill('SIGKILL');
     await this.exited;
+    // Under wine the launcher's end takes the program down only a moment later.
+    if (running && onWine) await waitFor(async () => !(await canConnect(this.port)), { timeout: 10000 });
   }
 }
 
