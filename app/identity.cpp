@@ -23,7 +23,7 @@ const Limits& limits() {
   using std::chrono::milliseconds;
 #ifdef PLIM_SHORT_LIMITS
   // tests/e2e/lib/harness.mjs (SHORT) holds the same figures.
-  static const Limits shortened{milliseconds(250), milliseconds(3000), milliseconds(1000),
+  static const Limits shortened{milliseconds(250), milliseconds(5000), milliseconds(1000),
                                 milliseconds(25)};
   return shortened;
 #else
