@@ -33,17 +33,18 @@ var Base = (function () {
   function send(path, init) {
     return fetch(path, init).then(
       function (reply) {
-        return reply.text().then(function (text) {
-          var json;
-          try { json = JSON.parse(text); } catch (e) { json = {}; }
+        // json() reads the bytes straight into values: with a year of sales that spares decoding
+        // 30 MB into a string first. A body that is not JSON counts as an empty object; one that
+        // broke off on the way is no answer.
+        return reply.json().catch(function (e) {
+          if (e instanceof SyntaxError) return {};
+          throw new Error(NO_ANSWER);
+        }).then(function (json) {
           if (json === null || typeof json !== "object") json = {};
           if (reply.status < 200 || reply.status > 299) {
             throw new Error(typeof json.error === "string" && json.error !== "" ? json.error : FAILED);
           }
           return json;
-        }, function () {
-          if (reply.status < 200 || reply.status > 299) throw new Error(FAILED);
-          return {};
         });
       },
       function () { throw new Error(NO_ANSWER); }

@@ -109,11 +109,11 @@ function sendSave(closing) {
   return call;
 }
 
+// `now` sends in the next task rather than this one: the change is drawn first, and a window
+// closed in between still sends it from its page-hide.
 function save(now) {
   clearTimeout(saveT);
-  saveT = 0;
-  if (now) sendSave(false);
-  else saveT = setTimeout(function () { sendSave(false); }, 300);
+  saveT = setTimeout(function () { sendSave(false); }, now ? 0 : 300);
 }
 
 // A window that goes away takes its timers with it: what is waiting is sent now.

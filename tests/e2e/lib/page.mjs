@@ -1,6 +1,8 @@
 // The register page as a seller meets it: the real program in a temporary home (its own window is
 // the recording stub), the page in headless Chromium, and "data.json" read back from the disk.
+import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import { createRequire } from 'node:module';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 
@@ -81,17 +83,21 @@ export class Register {
 
 // Starts the program over a stored register and opens its page. `clock` is a time for
 // Playwright's clock (installed before the page loads); `init` runs in the page before its own
-// scripts.
-export async function openRegister({ data, accepted = true, size = SIZES.wide, clock, init, dirs, bin } = {}) {
+// scripts; `route` ({ url, handler }) stands in for the program on one address, for failures that
+// cannot be had for real.
+export async function openRegister({ data, accepted = true, size = SIZES.wide, clock, init, route, dirs, bin } = {}) {
   const plim = await startPlim({ dirs: dirs ?? homeWith({ data, accepted }), bin });
   const context = await (await theBrowser()).newContext({ viewport: size, locale: 'he-IL', timezoneId: process.env.TZ ?? 'Asia/Jerusalem' });
   const page = await context.newPage();
   if (clock !== undefined) await page.clock.install({ time: clock });
   if (init) await page.addInitScript(init);
+  if (route) await page.route(route.url, route.handler);
   const reg = new Register(plim, context, page);
-  const state = page.waitForResponse((r) => r.url().endsWith('/api/state'));
+  const state = page.waitForEvent('requestfinished', (r) => r.url().endsWith('/api/state'))
+    .catch(() => {});
+  const failed = page.waitForEvent('requestfailed', (r) => r.url().endsWith('/api/state'));
   await page.goto(`http://${plim.addr}/`);
-  await state;
+  await Promise.race([state, failed]);
   // The stored register is drawn once its reply is in: let that task run.
   await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 0)));
   return reg;
@@ -104,4 +110,18 @@ export function product(id, name, price, extra = {}) {
 
 export function documentOf({ products = [], sales = [], settings = {} } = {}) {
   return { products, sales, settings: { name: '', float: 0, stock: false, sound: false, ...settings } };
+}
+
+// The register's own Core script, as the page carries it, for building fixtures and expectations.
+export const Core = createRequire(import.meta.url)('../../../web/core.js');
+
+// Opens a register, runs `body` on it, checks that the page threw nothing, and closes it.
+export async function onRegister(options, body) {
+  const reg = await openRegister(options);
+  try {
+    await body(reg);
+    assert.deepEqual(reg.errors, [], 'errors thrown in the page');
+  } finally {
+    await reg.close();
+  }
 }
