@@ -52,7 +52,7 @@ function drawReports() {
     card("אמצעי תשלום", methodLines(s.byM), "meth");
 
   var prod = productsBySum(s.byP).map(function (e) {
-    return h("tr", {}, h("td", {}, esc(e.name)) + h("td", { class: "n" }, esc(e.qty)) + h("td", { class: "n" }, esc(money(e.sum))));
+    return h("tr", {}, h("td", {}, esc(e.name)) + h("td", {}, esc(e.qty)) + h("td", { class: "n" }, esc(money(e.sum))));
   }).join("");
   $("rProd").innerHTML = prod || h("tr", {}, h("td", { colspan: 3, class: "mini none" }, "אין מכירות."));
 
@@ -102,6 +102,8 @@ function savePdf(counted) {
 
 function dayClosing() {
   RF = RT = Core.today();
+  // The pane on screen must show the range that its print and PDF buttons now use.
+  if (currentTab() === "rep") drawReports();
   var s = Core.summary(D, RF, RT);
   var cash = s.byM.cash || 0;
   var fl = D.settings.float;

@@ -254,9 +254,11 @@ function pay(method) {
 
 // ---- Finishing, voiding and restoring ----
 
-function moveStock(items, sign) {
+// Moves the stock counts of a sale's items, in the page's document or the one given.
+function moveStock(items, sign, doc) {
+  var products = (doc || D).products;
   for (var i = 0; i < items.length; i++) {
-    var p = items[i].p ? Core.byId(D.products, items[i].p) : null;
+    var p = items[i].p ? Core.byId(products, items[i].p) : null;
     if (p && typeof p.stock === "number") p.stock += sign * items[i].qty;
   }
 }
@@ -269,6 +271,7 @@ function finishSale(method, given) {
     given: given === undefined ? t.total : given,
   });
   D.sales.push(s);
+  ownSale(s);
   if (D.settings.stock) moveStock(s.items, -1);
   CART = [];
   DISC = 0;
@@ -283,6 +286,7 @@ function finishSale(method, given) {
 
 function flipVoid(s) {
   s.void = !s.void;
+  ownSale(s);
   if (D.settings.stock) moveStock(s.items, s.void ? 1 : -1);
   save(true);
   drawSales();

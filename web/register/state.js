@@ -95,7 +95,11 @@ function sendSave(closing) {
   var body = documentBody();
   var init = { method: "POST", headers: { "X-Token": TOKEN, "Content-Type": "application/json" }, body: body };
   if (closing && body.size <= KEEPALIVE_MAX) init.keepalive = true;
-  var call = Base.send("/api/data", init).catch(function (e) {
+  var edits = configEdits;
+  var call = Base.send("/api/data", init).then(function () {
+    configEdits -= edits;
+    announceSaved(body);
+  }, function (e) {
     Base.toast("השמירה לא הצליחה: " + e.message, null, true);
   }).then(function () {
     if (saving !== call) return;
@@ -112,6 +116,7 @@ function sendSave(closing) {
 // `now` sends in the next task rather than this one: the change is drawn first, and a window
 // closed in between still sends it from its page-hide.
 function save(now) {
+  if (!now) configEdits++;
   clearTimeout(saveT);
   saveT = setTimeout(function () { sendSave(false); }, now ? 0 : 300);
 }
