@@ -114,7 +114,7 @@ test('adding to a list of three gives a new product at the palette colour of its
 
     const d = await reg.storedWhen((x) => x.products.length === 4);
     const { id, ...rest } = d.products[3];
-    assert.deepEqual(rest, { name: 'מוצר חדש', price: 0, emoji: '🛍️', color: '#8a5bd8', cat: '', stock: null, hide: false });
+    assert.deepEqual(rest, { name: 'מוצר חדש', price: 0, emoji: '🛍️', color: '#8a5bd8', cat: '', stock: null, hide: false, code: '' });
     assert.ok(id && !['a', 'b', 'c'].includes(id));
     assert.equal(await last.getAttribute('data-p'), id);
     // Typing over the selection renames it.

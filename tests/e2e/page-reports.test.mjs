@@ -296,23 +296,23 @@ test('the day closing tells the takings and the cash in the drawer; its buttons 
         await reg.tab('rep');
         await page.locator('#rng [data-r="week"]').click();
         await page.locator('#zBtn').click();
-        await page.locator('#askDlg').waitFor();
-        assert.equal(await page.locator('#askTitle').innerText(), '🧾 סגירת יום');
-        assert.equal(await page.locator('#askText').innerText(), text);
+        await page.locator('#zDlg').waitFor();
+        assert.equal(await page.locator('#zT').innerText(), '🧾 סגירת יום');
+        assert.equal(await page.locator('#zText').innerText(), text);
         // The pane behind shows today at once, the range its buttons now use.
         assert.deepEqual(await range(page), ['2024-03-05', '2024-03-05']);
         if (data !== sample) return;
         await page.waitForTimeout(100);
         await reg.shot('day-closing');
         const req = page.waitForRequest('**/api/print');
-        await page.locator('#askYes', { hasText: '🖨️ הדפסת דוח' }).click();
+        await page.locator('#zPrint', { hasText: '🖨️ הדפסת דוח' }).click();
         const sent = (await req).postDataJSON();
         assert.deepEqual(sent, { data: { data: Core.normalize(data), from: '2024-03-05', to: '2024-03-05', list: false }, parts: [] });
         await waitFor(() => printJobs(plim).length === 1);
 
         await page.locator('#zBtn').click();
         const pdf = page.waitForRequest('**/api/pdf');
-        await page.locator('#askAlt', { hasText: '📄 PDF' }).click();
+        await page.locator('#zPdf', { hasText: '📄 PDF' }).click();
         const asked = (await pdf).postDataJSON();
         assert.deepEqual([asked.name, asked.data.from, asked.data.to, asked.data.list], ['מכירות 5.3.2024', '2024-03-05', '2024-03-05', true]);
         await waitFor(async () => (await reg.toast()) === SAVED_PDF);

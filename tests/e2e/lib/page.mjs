@@ -105,7 +105,7 @@ export async function openRegister({ data, accepted = true, size = SIZES.wide, c
 
 // A product record as the page stores it.
 export function product(id, name, price, extra = {}) {
-  return { id, name, price, emoji: '', color: '#2c6be0', cat: '', stock: null, hide: false, ...extra };
+  return { id, name, price, emoji: '', color: '#2c6be0', cat: '', stock: null, hide: false, code: '', ...extra };
 }
 
 export function documentOf({ products = [], sales = [], settings = {} } = {}) {
