@@ -68,10 +68,18 @@ test('a cart of three lines with a discount survives a reload and a restart, and
   assert.deepEqual(await cartOf(reg.page), want, 'after a restart of the program');
   assert.equal(await reg.toast(), 'הסל שהיה פתוח חזר');
 
+  // A change made just before the window goes is sent as it goes, not lost with its timer.
+  await tile(reg.page, 'b');
+  const again = reg.page.waitForResponse((r) => r.url().endsWith('/api/state'));
+  await reg.page.reload();
+  await again;
+  await reg.page.locator('#items .ci').first().waitFor();
+  assert.deepEqual((await cartOf(reg.page)).lines, ['קפה ×2', 'תה ×1', 'בייגלה ×2']);
+
   await reg.page.locator('.paygrid [data-m="card"]').click();
   const doc = await reg.storedWhen((d) => d.sales.length === 1);
-  assert.deepEqual(doc.sales[0].items.map((i) => i.qty), [2, 1, 1]);
-  assert.equal(doc.sales[0].total, 23);
+  assert.deepEqual(doc.sales[0].items.map((i) => i.qty), [2, 1, 2]);
+  assert.equal(doc.sales[0].total, 30);
   // The emptied cart is written at once, not after the typing delay.
   await draftWhen(reg, (d) => d.cart.length === 0 && d.disc === 0);
 
