@@ -202,6 +202,19 @@ test('a product off the sales screen stays in the list, the chips and the report
   });
 });
 
+test('editing or deleting a product whose id another shares touches only that row', async () => {
+  const twins = [product('d', 'אחד', 1), product('d', 'שניים', 2), product('e', 'שלושה', 3)];
+  await onRegister({ data: documentOf({ products: twins }) }, async (reg) => {
+    const { page } = reg;
+    await reg.tab('pr');
+    await page.locator('#prods .prow').nth(1).locator('[data-k="price"]').fill('7');
+    assert.deepEqual((await reg.storedWhen((x) => x.products[1].price === 7)).products.map((p) => p.price), [1, 7, 3]);
+    await page.locator('#prods .prow').nth(1).locator('[data-x]').click();
+    assert.deepEqual((await reg.storedWhen((x) => x.products.length === 2)).products.map((p) => p.name), ['אחד', 'שלושה']);
+    assert.deepEqual(await page.locator('#prods [data-k="name"]').evaluateAll((fs) => fs.map((f) => f.value)), ['אחד', 'שלושה']);
+  });
+});
+
 test('with stock off the stock column is invisible but keeps its place', async () => {
   await onRegister({ data: documentOf({ products: three() }) }, async (reg) => {
     const { page } = reg;
@@ -296,6 +309,15 @@ test('a backup file lands in the output folder with the message and its folder b
     // A second backup never overwrites the first.
     await page.locator('#bkSave').click();
     await waitFor(() => fs.readdirSync(reg.plim.outputDir).length === 2);
+
+    // The file it wrote brings the sales back after a wipe.
+    await page.locator('#bkWipe').click();
+    await page.locator('#askYes').click();
+    await reg.storedWhen((x) => x.sales.length === 0);
+    await chooseBackup(page, fs.readFileSync(file, 'utf8'), 'גיבוי קופה.plim');
+    assert.equal(await page.locator('#askText').innerText(), 'יש בו 3 מוצרים ו-1 מכירות. מה שיש עכשיו יוחלף.');
+    await page.locator('#askYes').click();
+    assert.deepEqual(await reg.storedWhen((x) => x.sales.length === 1), Core.normalize(data));
   });
 });
 
@@ -307,7 +329,7 @@ async function chooseBackup(page, text, name = 'גיבוי.plim') {
   await (await chooser).setFiles({ name, mimeType: 'application/json', buffer: Buffer.from(text) });
 }
 
-test('restoring asks with the counts of what the file will actually give', async () => {
+test('restoring asks with the counts the file will give; a file that is not JSON, or a cancelled restore, changes nothing', async () => {
   const many = documentOf({ products: Array.from({ length: 500 }, (_, i) => product(`q${i}`, `פריט ${i}`, 1)), sales: [sale('s9', [])] });
   // [file text, counts asked with, the document restored]
   const cases = [
@@ -318,24 +340,8 @@ test('restoring asks with the counts of what the file will actually give', async
   await onRegister({ data: documentOf({ products: three(), settings: { name: 'לפני' } }) }, async (reg) => {
     const { page } = reg;
     await reg.tab('pr');
-    for (const [text, [np, ns], restored] of cases) {
-      await chooseBackup(page, text);
-      await page.locator('#askDlg').waitFor();
-      assert.equal(await page.locator('#askTitle').innerText(), 'לחזור לגיבוי?');
-      assert.equal(await page.locator('#askText').innerText(), `יש בו ${np} מוצרים ו-${ns} מכירות. מה שיש עכשיו יוחלף.`);
-      assert.equal(await page.locator('#askYes').innerText(), '📥 שחזור');
-      await page.locator('#askYes').click();
-      const d = await reg.storedWhen(restored);
-      assert.ok(await page.locator('#bkDlg').isHidden());
-      assert.equal(await page.locator('#prods .prow').count(), d.products.length, 'the pane is redrawn');
-    }
-  });
-});
-
-test('a file that is not JSON, or a cancelled restore, changes nothing; the same file can be chosen again', async () => {
-  await onRegister({ data: documentOf({ products: three() }) }, async (reg) => {
-    const { page } = reg;
     const before = fs.readFileSync(reg.dataPath, 'utf8');
+    // The same file twice: the chooser is emptied each time, so the second choice counts too.
     for (let i = 0; i < 2; i++) {
       await chooseBackup(page, '{"products": [', 'שבור.json');
       await waitFor(async () => (await reg.toast()) === NOT_BACKUP);
@@ -349,6 +355,18 @@ test('a file that is not JSON, or a cancelled restore, changes nothing; the same
     assert.ok(await page.locator('#bkDlg').isVisible());
     await page.waitForTimeout(400);
     assert.equal(fs.readFileSync(reg.dataPath, 'utf8'), before);
+
+    for (const [text, [np, ns], restored] of cases) {
+      await chooseBackup(page, text);
+      await page.locator('#askDlg').waitFor();
+      assert.equal(await page.locator('#askTitle').innerText(), 'לחזור לגיבוי?');
+      assert.equal(await page.locator('#askText').innerText(), `יש בו ${np} מוצרים ו-${ns} מכירות. מה שיש עכשיו יוחלף.`);
+      assert.equal(await page.locator('#askYes').innerText(), '📥 שחזור');
+      await page.locator('#askYes').click();
+      const d = await reg.storedWhen(restored);
+      assert.ok(await page.locator('#bkDlg').isHidden());
+      assert.equal(await page.locator('#prods .prow').count(), d.products.length, 'the pane is redrawn');
+    }
   });
 });
 
@@ -416,9 +434,10 @@ test('screenshots of the products and settings panes and the backup dialog', asy
   const long = ['מארז עוגיות חמאה ביתיות עם שוקולד צ׳יפס', 'לימונדה טבעית סחוטה במקום עם נענע', 'כריך טונה עם ביצה קשה וירקות', 'פרוסת עוגת גבינה', 'קפה'];
   const products = Core.sample().products.map((p, i) => ({ ...p, name: long[i % long.length].slice(0, 40), stock: i % 4 === 3 ? null : 40 - i * 3 }));
   products[2].hide = true;
-  for (const size of [SIZES.wide, SIZES.small]) {
-    await onRegister({ data: documentOf({ products, settings: { name: 'הדוכן של רוני בשוק הכרמל', float: 250, stock: true, sound: true } }), size }, async (reg) => {
-      const { page } = reg;
+  await onRegister({ data: documentOf({ products, settings: { name: 'הדוכן של רוני בשוק הכרמל', float: 250, stock: true, sound: true } }) }, async (reg) => {
+    const { page } = reg;
+    for (const size of [SIZES.wide, SIZES.small]) {
+      await page.setViewportSize(size);
       await reg.tab('pr');
       const name = field(page, products[0].id, 'name');
       const box = await name.boundingBox();
@@ -431,6 +450,7 @@ test('screenshots of the products and settings panes and the backup dialog', asy
       await reg.shot('backup');
       const buttons = await page.locator('#bkDlg .foot .btn').evaluateAll((bs) => bs.map((b) => b.scrollWidth <= b.clientWidth));
       assert.deepEqual(buttons, [true, true, true], 'no backup button is cut off');
-    });
-  }
+      await page.keyboard.press('Escape');
+    }
+  });
 });

@@ -178,11 +178,12 @@ test('a month of sales lists the newest 500, with the screenshots of the pane', 
   const march = data.sales;
   const newest = march.at(-1);
   const s = Core.summary(data, '2024-03-01', '2024-03-31');
-  for (const size of [SIZES.wide, SIZES.small]) {
-    await onRegister({ data, clock: at('2024-03-31', '19:00'), size }, async (reg) => {
-      const { page } = reg;
-      await reg.tab('rep');
-      await page.locator('#rng [data-r="month"]').click();
+  await onRegister({ data, clock: at('2024-03-31', '19:00') }, async (reg) => {
+    const { page } = reg;
+    await reg.tab('rep');
+    await page.locator('#rng [data-r="month"]').click();
+    for (const size of [SIZES.wide, SIZES.small]) {
+      await page.setViewportSize(size);
       assert.equal(await page.locator('#rSales tr').count(), 500);
       const first = (await texts(page.locator('#rSales tr').first()))[0];
       assert.equal(first[0], `31.3 ${Core.tShow(newest.ts)}`);
@@ -200,8 +201,8 @@ test('a month of sales lists the newest 500, with the screenshots of the pane', 
       await reg.shot('reports');
       const cut = await page.locator('#rCards .card b, .rangeRow .btn').evaluateAll((es) => es.filter((e) => e.scrollWidth > e.clientWidth + 1).map((e) => e.innerText));
       assert.deepEqual(cut, [], 'nothing in the cards or the buttons is cut off');
-    });
-  }
+    }
+  });
 });
 
 // What the stub browser was asked to open as a print window, as job ids.
@@ -280,50 +281,55 @@ test('a PDF that cannot be made hides the busy cover and shows why', async () =>
 
 test('the day closing tells the takings and the cash in the drawer; its buttons print and save today', async () => {
   const sample = sampleAt(TUESDAY);
-  const noFloat = structuredClone(sample);
-  noFloat.settings.float = 0;
-  // [document, the text]
-  const cases = [
-    [sample, 'היום: 26 מכירות, 473 ₪. במזומן: 312 ₪ (ועם העודף מתחילת היום: 512 ₪).'],
-    [noFloat, 'היום: 26 מכירות, 473 ₪. במזומן: 312 ₪.'],
-    [documentOf({ settings: { float: 150.5 } }), 'היום: 0 מכירות, 0 ₪. במזומן: 0 ₪ (ועם העודף מתחילת היום: 150.50 ₪).'],
-  ];
-  for (const [data, text] of cases) {
-    for (const size of data === sample ? [SIZES.wide, SIZES.small] : [SIZES.wide]) {
-      await onRegister({ data, clock: TUESDAY, size }, async (reg) => {
-        const { page, plim } = reg;
-        // A range chosen before: the day closing is always about today.
-        await reg.tab('rep');
-        await page.locator('#rng [data-r="week"]').click();
-        await page.locator('#zBtn').click();
-        await page.locator('#zDlg').waitFor();
-        assert.equal(await page.locator('#zT').innerText(), '🧾 סגירת יום');
-        assert.equal(await page.locator('#zText').innerText(), text);
-        // The pane behind shows today at once, the range its buttons now use.
-        assert.deepEqual(await range(page), ['2024-03-05', '2024-03-05']);
-        if (data !== sample) return;
-        await page.waitForTimeout(100);
-        await reg.shot('day-closing');
-        const req = page.waitForRequest('**/api/print');
-        await page.locator('#zPrint', { hasText: '🖨️ הדפסת דוח' }).click();
-        const sent = (await req).postDataJSON();
-        assert.deepEqual(sent, { data: { data: Core.normalize(data), from: '2024-03-05', to: '2024-03-05', list: false }, parts: [] });
-        await waitFor(() => printJobs(plim).length === 1);
-
-        await page.locator('#zBtn').click();
-        const pdf = page.waitForRequest('**/api/pdf');
-        await page.locator('#zPdf', { hasText: '📄 PDF' }).click();
-        const asked = (await pdf).postDataJSON();
-        assert.deepEqual([asked.name, asked.data.from, asked.data.to, asked.data.list], ['מכירות 5.3.2024', '2024-03-05', '2024-03-05', true]);
-        await waitFor(async () => (await reg.toast()) === SAVED_PDF);
-        // The pane shows today when next drawn; the chip mark stays until the next chip press.
-        await reg.tab('pos');
-        await reg.tab('rep');
-        assert.deepEqual(await range(page), ['2024-03-05', '2024-03-05']);
-        assert.deepEqual(await chipsOn(page), ['week']);
-      });
+  await onRegister({ data: sample, clock: TUESDAY }, async (reg) => {
+    const { page, plim } = reg;
+    const dayClosing = async () => {
+      await page.locator('#zBtn').click();
+      await page.locator('#zDlg').waitFor();
+      assert.equal(await page.locator('#zT').innerText(), '🧾 סגירת יום');
+      return page.locator('#zText').innerText();
+    };
+    // A range chosen before: the day closing is always about today, and the pane behind shows it
+    // at once, as its own buttons now use it.
+    await reg.tab('rep');
+    await page.locator('#rng [data-r="week"]').click();
+    assert.equal(await dayClosing(), 'היום: 26 מכירות, 473 ₪. במזומן: 312 ₪ (ועם העודף מתחילת היום: 512 ₪).');
+    assert.deepEqual(await range(page), ['2024-03-05', '2024-03-05']);
+    await page.waitForTimeout(100);
+    for (const size of [SIZES.small, SIZES.wide]) {
+      await reg.shot('day-closing');
+      await page.setViewportSize(size);
     }
-  }
+
+    const req = page.waitForRequest('**/api/print');
+    await page.locator('#zPrint', { hasText: '🖨️ הדפסת דוח' }).click();
+    const sent = (await req).postDataJSON();
+    assert.deepEqual(sent, { data: { data: Core.normalize(sample), from: '2024-03-05', to: '2024-03-05', list: false }, parts: [] });
+    await waitFor(() => printJobs(plim).length === 1);
+
+    await dayClosing();
+    const pdf = page.waitForRequest('**/api/pdf');
+    await page.locator('#zPdf', { hasText: '📄 PDF' }).click();
+    const asked = (await pdf).postDataJSON();
+    assert.deepEqual([asked.name, asked.data.from, asked.data.to, asked.data.list], ['מכירות 5.3.2024', '2024-03-05', '2024-03-05', true]);
+    await waitFor(async () => (await reg.toast()) === SAVED_PDF);
+    // The chip mark stays until the next chip press.
+    await reg.tab('pos');
+    await reg.tab('rep');
+    assert.deepEqual(await range(page), ['2024-03-05', '2024-03-05']);
+    assert.deepEqual(await chipsOn(page), ['week']);
+
+    // Without a float the part in parentheses goes; without sales everything is 0.
+    await reg.tab('set');
+    await page.locator('#sFloat').fill('');
+    assert.equal(await dayClosing(), 'היום: 26 מכירות, 473 ₪. במזומן: 312 ₪.');
+    await page.keyboard.press('Escape');
+    await page.locator('#bkBtn').click();
+    await page.locator('#bkWipe').click();
+    await page.locator('#askYes').click();
+    await page.locator('#sFloat').fill('150.5');
+    assert.equal(await dayClosing(), 'היום: 0 מכירות, 0 ₪. במזומן: 0 ₪ (ועם העודף מתחילת היום: 150.50 ₪).');
+  });
 });
 
 // Each would set `__ran` if it ran as markup.

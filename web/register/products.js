@@ -27,11 +27,21 @@ function fieldNumber(el) {
   return Number.isFinite(n) ? n : 0;
 }
 
+// Where a row's product stands in the list, or -1. Rows stand in list order; identifiers are not
+// known to be unique (a restored file may repeat one), so the row's place decides, and its id only
+// when the list has changed under it.
+function rowIndex(row) {
+  var id = row.getAttribute("data-p");
+  var at = Array.prototype.indexOf.call($("prods").children, row);
+  if (D.products[at] && D.products[at].id === id) return at;
+  return D.products.indexOf(Core.byId(D.products, id));
+}
+
 // One input of a product's row sets one member; the pane is not redrawn, so the field keeps what
 // was typed while the document holds the cleaned value.
 function editProduct(el) {
   var row = el.closest(".prow");
-  var p = row && Core.byId(D.products, row.getAttribute("data-p"));
+  var p = row && D.products[rowIndex(row)];
   if (!p) return;
   var k = el.getAttribute("data-k");
   if (k === "price") p.price = Core.r2(Math.max(0, fieldNumber(el)));
@@ -66,8 +76,9 @@ function wireProducts() {
   $("prods").addEventListener("click", function (e) {
     var b = e.target.closest("[data-x]");
     if (!b) return;
-    var id = b.closest(".prow").getAttribute("data-p");
-    D.products = D.products.filter(function (p) { return p.id !== id; });
+    var at = rowIndex(b.closest(".prow"));
+    if (at < 0) return;
+    D.products.splice(at, 1);
     save();
     drawProducts();
   });
