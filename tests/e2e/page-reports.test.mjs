@@ -201,6 +201,7 @@ test('a month of sales lists the newest 500, with the screenshots of the pane', 
       await reg.shot('reports');
       const cut = await page.locator('#rCards .card b, .rangeRow .btn').evaluateAll((es) => es.filter((e) => e.scrollWidth > e.clientWidth + 1).map((e) => e.innerText));
       assert.deepEqual(cut, [], 'nothing in the cards or the buttons is cut off');
+      for (const id of ['#rFrom', '#rTo']) assert.ok((await page.locator(id).boundingBox()).width <= 170, id);
     }
   });
 });

@@ -49,7 +49,9 @@ function adopt(blob) {
   blob.text().then(function (text) {
     var m = merged(Core.normalize(JSON.parse(text)));
     D = m.d;
-    draw();
+    // A field being typed in keeps what it shows until its pane is next drawn.
+    var a = document.activeElement;
+    if (!(a && a.closest(".pane") && a.matches("input, select, textarea"))) draw();
     if (m.changed) save(true);
   }).catch(function () {});
 }
