@@ -10,7 +10,7 @@ packages="cmake g++ make pkg-config libboost-dev nlohmann-json3-dev libcurl4-ope
   chromium fonts-noto-color-emoji"
 if [ "${1:-}" = "--tests" ]; then
   packages="$packages libgtest-dev nodejs npm iproute2 util-linux poppler-utils python3 python3-docx
-    unzip libxml2-utils libreoffice-writer-nogui"
+    unzip libxml2-utils libreoffice-writer-nogui libreoffice-calc-nogui"
 fi
 
 missing=""
