@@ -13,6 +13,7 @@
 
 #include "platform/platform.h"
 #include "server/complete.h"
+#include "server/request_head.h"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -22,22 +23,6 @@ using tcp = asio::ip::tcp;
 namespace {
 
 constexpr auto kHeaderLimit = std::chrono::seconds(10);
-constexpr std::uint32_t kHeaderBytes = 1 << 20;
-
-Request toRequest(const http::request_parser<http::buffer_body>& parser) {
-  const auto& head = parser.get();
-  Request req;
-  req.method = std::string(head.method_string());
-  req.target = std::string(head.target());
-  auto question = req.target.find('?');
-  req.path = req.target.substr(0, question);
-  if (question != std::string::npos) req.query = req.target.substr(question + 1);
-  for (const auto& field : head) {
-    req.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
-  }
-  req.host = req.header("Host");
-  return req;
-}
 
 // Reads a body of announced length straight from the socket into the request's own buffer, in
 // large reads: a data document is tens of megabytes and arrives with every sale. Room for the whole
@@ -126,10 +111,8 @@ void serveConnection(std::unique_ptr<asio::io_context> io, tcp::socket socket,
           *io, [&](auto h) { stream.socket().async_wait(tcp::socket::wait_read, std::move(h)); });
       if (ec) return;
     }
-    http::request_parser<http::buffer_body> parser;
-    // Not boost::none: Boost 1.74 compares a length with an empty limit as greater than it.
-    parser.body_limit(std::numeric_limits<std::uint64_t>::max());
-    parser.header_limit(kHeaderBytes);
+    RequestParser parser;
+    limitParser(parser);
     stream.expires_after(kHeaderLimit);
     auto ec = complete(
         *io, [&](auto h) { http::async_read_header(stream, buffer, parser, std::move(h)); });

@@ -48,6 +48,33 @@ std::string replaceLoneSurrogates(std::string_view text) {
   return out;
 }
 
+// The library recurses over a tree in places (an object's members are copied, not moved, when the
+// object grows; a value is written out recursively), so a value nested deep enough overflows the
+// stack of the connection's thread and ends the process. No record, preferences file or site file
+// comes near this depth, and the data document never passes through the library.
+constexpr std::size_t kMaxDepth = 512;
+
+bool nestedTooDeep(std::string_view text) {
+  std::size_t depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxDepth) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
 Json parseOrDiscard(std::string_view text) {
   return Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
 }
@@ -55,6 +82,7 @@ Json parseOrDiscard(std::string_view text) {
 }  // namespace
 
 std::optional<Json> parseJson(std::string_view text) {
+  if (nestedTooDeep(text)) return std::nullopt;
   Json value = parseOrDiscard(text);
   if (value.is_discarded() && text.find("\\u") != std::string_view::npos)
     value = parseOrDiscard(replaceLoneSurrogates(text));

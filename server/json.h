@@ -13,7 +13,8 @@
 // Members keep the order in which they were added, so a record is written in its field order.
 using Json = nlohmann::ordered_json;
 
-// One JSON value that fills the whole text; nullopt when the text is anything else.
+// One JSON value that fills the whole text; nullopt when the text is anything else, or nested more
+// than 512 arrays and objects deep.
 std::optional<Json> parseJson(std::string_view text);
 // The first complete JSON value of the text; anything after it is not read.
 std::optional<Json> parseFirstJson(std::string_view text);

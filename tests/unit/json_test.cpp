@@ -30,6 +30,24 @@ TEST(ParseJson, AcceptsHalfASurrogatePairAsTheReplacementCharacter) {
   }
 }
 
+std::string nested(std::size_t depth, std::string_view open = "[", std::string_view close = "]") {
+  std::string text;
+  for (std::size_t i = 0; i < depth; ++i) text += open;
+  for (std::size_t i = 0; i < depth; ++i) text += close;
+  return text;
+}
+
+// Deep enough, the library's copy of a growing object's members overflowed the stack (a crash of
+// the whole program from one request body or site file).
+TEST(ParseJson, RefusesValuesNestedBeyond512) {
+  EXPECT_FALSE(parseJson("{\"a\":" + nested(20000) + ",\"b\":1}"));
+  EXPECT_FALSE(parseJson(nested(513)));
+  EXPECT_FALSE(parseFirstJson(nested(100000) + " tail"));
+  EXPECT_TRUE(parseJson(nested(512)));
+  // Brackets inside strings are text, not nesting.
+  EXPECT_TRUE(parseJson("[\"" + std::string(2000, '[') + "\\\"{\"]"));
+}
+
 TEST(Fields, ReadsMembersWithoutRegardToCaseAndRefusesWrongTypes) {
   auto value = parseJson(R"({"Name":"a","NAME":"b","n":5,"f":1.5,"big":18446744073709551615,
                              "list":["x","y"],"bad":["x",1],"flag":true,"none":null})");

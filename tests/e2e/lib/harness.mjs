@@ -117,7 +117,9 @@ export class Plim {
     this.name = name;
     this.port = PORT;
     this.stderr = '';
+    this.stdout = '';
     proc.stderr.on('data', (d) => { this.stderr += d; });
+    proc.stdout.on('data', (d) => { this.stdout += d; });
     this.exited = new Promise((resolve) => proc.once('exit', (code, signal) => resolve(code ?? signal)));
     this.configDir = path.join(dirs.config, 'DralenPlim');
     this.outputDir = path.join(dirs.docs, 'Tavrelo');
@@ -145,8 +147,12 @@ export class Plim {
   }
 }
 
-export function spawnPlim(dirs, { bin = 'plim', env = {} } = {}) {
-  const proc = spawn(path.join(binDir, bin), [], {
+// `wrap` is a command that runs the program as its last argument (for example in a mount
+// namespace of its own); the program's process id is then the wrapper's, which execs it.
+export function spawnPlim(dirs, { bin = 'plim', env = {}, wrap = [] } = {}) {
+  const program = path.join(binDir, bin);
+  const [command, ...args] = wrap.length ? [...wrap, program] : [program];
+  const proc = spawn(command, args, {
     cwd: dirs.root,
     env: {
       HOME: dirs.home,
@@ -159,7 +165,7 @@ export function spawnPlim(dirs, { bin = 'plim', env = {} } = {}) {
       ASAN_OPTIONS: 'detect_leaks=0',
       ...env,
     },
-    stdio: ['ignore', 'ignore', 'pipe'],
+    stdio: ['ignore', 'pipe', 'pipe'],
   });
   return new Plim(dirs, proc, bin);
 }
