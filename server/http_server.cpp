@@ -13,6 +13,7 @@
 
 #include "platform/platform.h"
 #include "server/complete.h"
+#include "server/json_body.h"
 #include "server/request_head.h"
 
 namespace asio = boost::asio;
@@ -30,7 +31,7 @@ constexpr auto kHeaderLimit = std::chrono::seconds(10);
 // holds little memory. At most one byte past the cap is read, which is enough to tell that the
 // body went on.
 bool readAnnouncedBody(tcp::socket& socket, beast::flat_buffer& buffer, std::uint64_t announced,
-                       Request& req) {
+                       Request& req, JsonBodyWatch& watch) {
   constexpr std::size_t kFirstRoom = 1 << 20;
   std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(announced, kBodyCap + 1));
   req.body.resize(std::min(want, kFirstRoom));
@@ -38,11 +39,14 @@ bool readAnnouncedBody(tcp::socket& socket, beast::flat_buffer& buffer, std::uin
   asio::buffer_copy(asio::buffer(req.body.data(), filled), buffer.data());
   buffer.consume(filled);
   beast::error_code ec;
+  watch.arrived(std::string_view(req.body.data(), std::min(filled, kBodyCap)), false);
   while (filled < want && !ec) {
     // Once the first part has come, the sender means it: room for the whole body at once.
     if (filled == req.body.size()) req.body.resize(want);
     filled +=
-        asio::read(socket, asio::buffer(req.body.data() + filled, req.body.size() - filled), ec);
+        socket.read_some(asio::buffer(req.body.data() + filled, req.body.size() - filled), ec);
+    watch.arrived(std::string_view(req.body.data(), std::min(filled, kBodyCap)),
+                  req.body.size() == want);
   }
   req.body.resize(std::min(filled, kBodyCap));
   req.bodyCut = ec || announced > kBodyCap;
@@ -51,7 +55,8 @@ bool readAnnouncedBody(tcp::socket& socket, beast::flat_buffer& buffer, std::uin
 
 // Reads a body of unknown length (chunked) through the parser.
 bool readChunkedBody(asio::io_context& io, beast::tcp_stream& stream, beast::flat_buffer& buffer,
-                     http::request_parser<http::buffer_body>& parser, Request& req) {
+                     http::request_parser<http::buffer_body>& parser, Request& req,
+                     JsonBodyWatch& watch) {
   std::size_t filled = 0;
   req.body.resize(1 << 16);
   while (!parser.is_done()) {
@@ -65,6 +70,7 @@ bool readChunkedBody(asio::io_context& io, beast::tcp_stream& stream, beast::fla
     auto ec = complete(
         io, [&](auto handler) { http::async_read(stream, buffer, parser, std::move(handler)); });
     filled = req.body.size() - parser.get().body().size;
+    watch.arrived(std::string_view(req.body.data(), std::min(filled, kBodyCap)), false);
     if (ec && ec != http::error::need_buffer) {
       req.bodyCut = true;
       break;
@@ -79,12 +85,12 @@ bool readChunkedBody(asio::io_context& io, beast::tcp_stream& stream, beast::fla
 // that breaks off, is marked cut: no handler can read it as a whole value then, and the
 // connection is closed after the reply.
 bool readBody(asio::io_context& io, beast::tcp_stream& stream, beast::flat_buffer& buffer,
-              http::request_parser<http::buffer_body>& parser, Request& req) {
+              http::request_parser<http::buffer_body>& parser, Request& req, JsonBodyWatch& watch) {
   if (parser.is_done()) return true;
-  if (parser.chunked()) return readChunkedBody(io, stream, buffer, parser, req);
+  if (parser.chunked()) return readChunkedBody(io, stream, buffer, parser, req, watch);
   auto announced = parser.content_length();
   if (!announced) return true;
-  return readAnnouncedBody(stream.socket(), buffer, *announced, req);
+  return readAnnouncedBody(stream.socket(), buffer, *announced, req, watch);
 }
 
 http::response<http::string_body> toResponse(Reply&& reply, const Request& req, bool keepAlive) {
@@ -101,7 +107,7 @@ http::response<http::string_body> toResponse(Reply&& reply, const Request& req, 
 }
 
 void serveConnection(std::unique_ptr<asio::io_context> io, tcp::socket socket,
-                     const RootHandler& handler) {
+                     const RootHandler& handler, const JsonBodyFilter& checkJsonBody) {
   beast::tcp_stream stream(std::move(socket));
   beast::flat_buffer buffer;
   for (;;) {
@@ -120,7 +126,9 @@ void serveConnection(std::unique_ptr<asio::io_context> io, tcp::socket socket,
     if (ec) return;
 
     Request req = toRequest(parser);
-    bool bodyWhole = readBody(*io, stream, buffer, parser, req);
+    JsonBodyWatch watch(checkJsonBody && checkJsonBody(req));
+    bool bodyWhole = readBody(*io, stream, buffer, parser, req, watch);
+    watch.ended(req);
     Reply reply = handler(req);
     bool keepAlive = bodyWhole && !reply.close && parser.get().keep_alive();
     auto res = toResponse(std::move(reply), req, keepAlive);
@@ -159,7 +167,7 @@ std::unique_ptr<Listener> Listener::open(int port) {
 
 int Listener::port() const { return impl_->acceptor.local_endpoint().port(); }
 
-void Listener::serve(const RootHandler& handler) {
+void Listener::serve(const RootHandler& handler, const JsonBodyFilter& checkJsonBody) {
   for (;;) {
     auto io = std::make_unique<asio::io_context>(1);
     beast::error_code ec;
@@ -175,7 +183,9 @@ void Listener::serve(const RootHandler& handler) {
       return;
     }
     try {
-      std::thread(serveConnection, std::move(io), std::move(socket), std::cref(handler)).detach();
+      std::thread(serveConnection, std::move(io), std::move(socket), std::cref(handler),
+                  std::cref(checkJsonBody))
+          .detach();
     } catch (const std::system_error&) {
       // No thread to be had just now: this one connection is dropped, the server goes on.
     }

@@ -8,6 +8,9 @@
 #include "server/http.h"
 
 using RootHandler = std::function<Reply(const Request&)>;
+// Tells from a request's header whether its route wants the body's first JSON value found while
+// the body arrives (Request::bodyJson), so that the check is done when the last byte is in.
+using JsonBodyFilter = std::function<bool(const Request& head)>;
 
 // Bodies are read up to this many bytes; a longer body is cut there (Request::bodyCut) and its
 // connection closed after the reply.
@@ -23,7 +26,7 @@ class Listener {
 
   int port() const;
   // Serves connections, each on a thread of its own, until accepting fails.
-  void serve(const RootHandler& handler);
+  void serve(const RootHandler& handler, const JsonBodyFilter& checkJsonBody = {});
 
  private:
   struct Impl;
