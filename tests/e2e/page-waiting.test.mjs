@@ -63,13 +63,18 @@ test('a cart of three lines with a discount survives a reload and a restart, and
   assert.equal(await reg.toast(), 'הסל שהיה פתוח חזר');
 
   await reg.close();
-  reg = await openRegister({ dirs });
+  reg = await openRegister({ dirs, clock: Date.now() });
   await reg.page.locator('#items .ci').first().waitFor();
   assert.deepEqual(await cartOf(reg.page), want, 'after a restart of the program');
   assert.equal(await reg.toast(), 'הסל שהיה פתוח חזר');
 
-  // A change made just before the window goes is sent as it goes, not lost with its timer.
+  // A change made just before the window goes is sent as it goes, not lost with its timer (the
+  // clock stands still, so the timer cannot send it).
+  await reg.page.clock.pauseAt(Date.now() + 1000);
   await tile(reg.page, 'b');
+  await reg.page.evaluate(() => window.dispatchEvent(new Event('pagehide')));
+  await draftWhen(reg, (d) => d.cart.length === 3 && d.cart[2].qty === 2);
+  await reg.page.clock.resume();
   const again = reg.page.waitForResponse((r) => r.url().endsWith('/api/state'));
   await reg.page.reload();
   await again;
