@@ -106,9 +106,18 @@ http::response<http::string_body> toResponse(Reply&& reply, const Request& req, 
   return res;
 }
 
-void serveConnection(std::unique_ptr<asio::io_context> io, tcp::socket socket,
-                     const RootHandler& handler, const JsonBodyFilter& checkJsonBody) {
-  beast::tcp_stream stream(std::move(socket));
+// A connection's socket and the io_context it belongs to. A socket, even one moved from, is
+// unregistered from its io_context when destroyed (on Windows this takes the context's lock), so
+// the socket must go first: members are destroyed in reverse order.
+struct Connection {
+  std::unique_ptr<asio::io_context> io = std::make_unique<asio::io_context>(1);
+  tcp::socket socket{*io};
+};
+
+void serveConnection(std::unique_ptr<Connection> connection, const RootHandler& handler,
+                     const JsonBodyFilter& checkJsonBody) {
+  auto& io = connection->io;
+  beast::tcp_stream stream(std::move(connection->socket));
   beast::flat_buffer buffer;
   for (;;) {
     // An idle keep-alive connection may wait for ever; the header limit starts with the first byte.
@@ -169,9 +178,9 @@ int Listener::port() const { return impl_->acceptor.local_endpoint().port(); }
 
 void Listener::serve(const RootHandler& handler, const JsonBodyFilter& checkJsonBody) {
   for (;;) {
-    auto io = std::make_unique<asio::io_context>(1);
+    auto connection = std::make_unique<Connection>();
     beast::error_code ec;
-    tcp::socket socket = impl_->acceptor.accept(*io, ec);
+    impl_->acceptor.accept(connection->socket, ec);
     if (ec) {
       // A connection that went away before it was taken, or a passing lack of descriptors, is no
       // reason to stop serving.
@@ -183,7 +192,7 @@ void Listener::serve(const RootHandler& handler, const JsonBodyFilter& checkJson
       return;
     }
     try {
-      std::thread(serveConnection, std::move(io), std::move(socket), std::cref(handler),
+      std::thread(serveConnection, std::move(connection), std::cref(handler),
                   std::cref(checkJsonBody))
           .detach();
     } catch (const std::system_error&) {
