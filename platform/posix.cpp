@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -391,6 +392,19 @@ void prepareListener(std::intptr_t nativeSocket) {
   // Lets a new instance bind while the quitting one's connections sit in TIME_WAIT.
   int on = 1;
   ::setsockopt(static_cast<int>(nativeSocket), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+}
+
+std::size_t raiseOpenFileLimit() {
+  rlimit files{};
+  if (::getrlimit(RLIMIT_NOFILE, &files) != 0) return 1024;
+  if (files.rlim_cur < files.rlim_max) {
+    rlimit raised = files;
+    raised.rlim_cur = files.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) files = raised;
+  }
+  constexpr rlim_t kPlenty = 1 << 20;
+  return static_cast<std::size_t>(
+      files.rlim_cur == RLIM_INFINITY ? kPlenty : std::min(files.rlim_cur, kPlenty));
 }
 
 // --- storage: daily copies -----------------------------------------------------------------
