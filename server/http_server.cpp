@@ -175,7 +175,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
       return write(plainText(status, status == 431 ? "header too large" : "bad request"));
     }
     req_ = toRequest(*parser_);
-    if (hostCount(req_) > 1) return refuse(plainText(400, "bad request"));
+    if (hostCount(req_) > 1) {
+      Reply bad = plainText(400, "bad request");
+      bad.close = true;
+      return refuse(std::move(bad));
+    }
     Admission admission = server_.handler->admit(req_);
     if (admission.refusal) return refuse(std::move(*admission.refusal));
     keepsBody_ = admission.keepsBody;

@@ -145,8 +145,11 @@ export class Plim {
   }
 }
 
-export function spawnPlim(dirs, { bin = 'plim', env = {} } = {}) {
-  const proc = spawn(path.join(binDir, bin), [], {
+// `openFiles` starts it under that limit of open files (soft and hard).
+export function spawnPlim(dirs, { bin = 'plim', env = {}, openFiles } = {}) {
+  const program = path.join(binDir, bin);
+  const [command, args] = openFiles ? ['/bin/sh', ['-c', `ulimit -n ${openFiles} && exec "$0"`, program]] : [program, []];
+  const proc = spawn(command, args, {
     cwd: dirs.root,
     env: {
       HOME: dirs.home,
