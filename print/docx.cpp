@@ -18,8 +18,7 @@ struct DocxRequest {
 
 bool decodeRequest(const Fields& fields, DocxRequest& request) {
   if (!fields.text("name", request.Name)) return false;
-  const Json* doc = fields.find("doc");
-  return !doc || decodeDoc(*doc, request.Document);
+  return fields.each("doc", [&](std::string_view doc) { return decodeDoc(doc, request.Document); });
 }
 
 }  // namespace

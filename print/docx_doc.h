@@ -45,5 +45,8 @@ struct Doc {
   std::vector<DocBlock> Blocks;
 };
 
-// Reads a `Doc` from its JSON value (an object or null); false when a member has the wrong type.
-bool decodeDoc(const Json& value, Doc& doc);
+// Reads a `Doc` from the JSON text of one value (an object or null); false when a member has the
+// wrong type.
+bool decodeDoc(std::string_view value, Doc& doc);
+// One block of the `blocks` list.
+bool decodeBlock(std::string_view value, DocBlock& block);
