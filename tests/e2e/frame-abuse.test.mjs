@@ -3,9 +3,9 @@
 // it refuses.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import http from 'node:http';
 import net from 'node:net';
 import { test } from 'node:test';
+import { chromium } from 'playwright-core';
 import { PORT, sleep, startPlim, waitFor } from './lib/harness.mjs';
 import { connection, rawExchange } from './lib/instances.mjs';
 
@@ -124,26 +124,27 @@ test('an absolute-form target is served as its path once its address passes the 
   }
 });
 
-test('a client that sends a body past the cap still receives the reply', async () => {
+// Chromium stops at a reset connection and reports "Failed to fetch", even with the reply in. The
+// body is far past the cap, more than the socket buffers hold, so that its rest is still on its
+// way when the reply has gone.
+test('a page that sends a body far past the cap still receives the reply', async () => {
   const plim = await startPlim({ browser: 'none' });
+  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium' });
   try {
-    const body = Buffer.alloc(45 * MiB, 0x20);
-    body.write('{"id":"x"}', 0);
-    const reply = await new Promise((resolve, reject) => {
-      const req = http.request({
-        host: '127.0.0.1', port: PORT, method: 'POST', path: '/api/adseen', agent: false, setHost: false,
-        headers: { Host: plim.addr, 'X-Token': plim.token, 'Content-Length': body.length },
-      }, (res) => {
-        const chunks = [];
-        res.on('data', (c) => chunks.push(c));
-        res.on('end', () => resolve({ status: res.statusCode, body: Buffer.concat(chunks).toString('utf8') }));
-      });
-      req.on('error', reject);
-      req.end(body);
-    });
-    assert.equal(reply.status, 200);
-    assert.equal(reply.body, '{"ok":true}\n');
+    const page = await browser.newPage();
+    await page.goto(`http://${plim.addr}/`);
+    const got = await page.evaluate(async ({ token, size }) => {
+      const body = '{"id":"x"}' + ' '.repeat(size - 10);
+      try {
+        const res = await fetch('/api/adseen', { method: 'POST', headers: { 'X-Token': token }, body });
+        return `${res.status} ${await res.text()}`;
+      } catch (e) {
+        return String(e);
+      }
+    }, { token: plim.token, size: 100 * MiB });
+    assert.equal(got, '200 {"ok":true}\n');
   } finally {
+    await browser.close();
     await plim.stop();
   }
 });
