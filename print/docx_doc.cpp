@@ -46,8 +46,6 @@ bool decodeWidth(Item item, std::vector<std::int64_t>& widths) {
   return n.has_value();
 }
 
-}  // namespace
-
 bool decodeBlock(std::string_view value, DocBlock& block) {
   Fields f(value);
   return f.isRecord() && f.text("t", block.T) && f.text("align", block.Align) &&
@@ -59,8 +57,24 @@ bool decodeBlock(std::string_view value, DocBlock& block) {
          f.items("widths", [&](Item item) { return decodeWidth(item, block.Widths); });
 }
 
-bool decodeDoc(std::string_view value, Doc& doc) {
+}  // namespace
+
+bool forEachBlock(std::string_view value, const std::function<void(const DocBlock&)>& take) {
+  return Fields(value).items("blocks", [&](Item item) {
+    DocBlock block;
+    if (!decodeBlock(item, block)) return false;
+    take(block);
+    return true;
+  });
+}
+
+bool decodeDocHead(std::string_view value, Doc& doc) {
   Fields f(value);
   return f.isRecord() && f.text("title", doc.Title) && f.text("credit", doc.Credit) &&
-         f.items("blocks", [&](Item item) { return decodeBlock(item, doc.Blocks.emplace_back()); });
+         forEachBlock(value, [](const DocBlock&) {});
+}
+
+bool decodeDoc(std::string_view value, Doc& doc) {
+  return decodeDocHead(value, doc) &&
+         forEachBlock(value, [&](const DocBlock& block) { doc.Blocks.push_back(block); });
 }

@@ -2,7 +2,9 @@
 // A Word document as the JSON of "/api/docx" describes it. Every member is optional: absent or
 // null counts as empty, zero or false.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "server/json.h"
@@ -48,5 +50,8 @@ struct Doc {
 // Reads a `Doc` from the JSON text of one value (an object or null); false when a member has the
 // wrong type.
 bool decodeDoc(std::string_view value, Doc& doc);
-// One block of the `blocks` list.
-bool decodeBlock(std::string_view value, DocBlock& block);
+// The same without its blocks, which are only checked: `forEachBlock` reads them later.
+bool decodeDocHead(std::string_view value, Doc& doc);
+// Decodes the blocks of the `Doc` one at a time and hands each to `take`, so that only one is in
+// memory at a time; false at the first block with a member of the wrong type.
+bool forEachBlock(std::string_view value, const std::function<void(const DocBlock&)>& take);
