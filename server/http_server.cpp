@@ -155,6 +155,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
     parser_->header_limit(kHeaderBytes);
     req_ = Request();
+    filled_ = wanted_ = 0;
+    announcedOverCap_ = false;
     bodyWhole_ = true;
     stream_.expires_after(kHeaderLimit);
     http::async_read_header(stream_, buffer_, *parser_,

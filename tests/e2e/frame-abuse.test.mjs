@@ -3,6 +3,7 @@
 // it refuses.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import http from 'node:http';
 import net from 'node:net';
 import { test } from 'node:test';
 import { chromium } from 'playwright-core';
@@ -145,6 +146,22 @@ test('a page that sends a body far past the cap still receives the reply', async
     assert.equal(got, '200 {"ok":true}\n');
   } finally {
     await browser.close();
+    await plim.stop();
+  }
+});
+
+test('bodies without a length, one after another on a kept-alive connection', async () => {
+  const plim = await startPlim({ browser: 'none' });
+  const agent = new http.Agent({ keepAlive: true, maxSockets: 1 });
+  try {
+    // plim.api writes its body without a length, so it goes chunked.
+    for (const id of ['a', 'b'.repeat(70000), 'c']) {
+      const res = await plim.api('/api/adseen', { id }, { agent });
+      assert.deepEqual(res.json, { ok: true });
+    }
+    assert.equal(plim.proc.exitCode, null, plim.stderr);
+  } finally {
+    agent.destroy();
     await plim.stop();
   }
 });
