@@ -1,28 +1,279 @@
 var TOKEN = "__TOKEN__";
+// The frame every window of the program shares: calls to the program, the message strip, the busy
+// cover, dialogs, the about box with the first-run terms, the update check, the announcement bar
+// and the liveness ping. It knows nothing of the register.
 var Base = (function () {
-  'use strict';
-  // One call of the program's API; resolves to the reply's JSON or rejects with its message.
+  "use strict";
+
+  var SITE = "https://dralen.example/"; // the build writes its own site address here
+  var NO_ANSWER = "התוכנה לא עונה. אולי היא נסגרה? פתחו אותה שוב.";
+  var FAILED = "משהו לא הצליח. נסו שוב.";
+  var CANT_CHECK = "לא הצלחנו לבדוק עכשיו.";
+
+  var $ = function (id) { return document.getElementById(id); };
+  var esc = Core.esc;
+
+  var toastTimer = 0;
+  var focusStack = [];
+  var news = null;
+  // The actions of the confirmation dialog that is showing.
+  var askRun = null;
+  var askAltRun = null;
+
+  // One call of the program's API: GET without a body, POST with its JSON. Resolves to the parsed
+  // reply; rejects with the text to show the user.
   function api(path, body) {
-    var init = { method: body === undefined ? 'GET' : 'POST', headers: { 'X-Token': TOKEN } };
-    if (body !== undefined) {
-      init.body = JSON.stringify(body);
-      init.headers['Content-Type'] = 'application/json';
+    var init = { method: body === undefined ? "GET" : "POST", headers: { "X-Token": TOKEN, "Content-Type": "application/json" } };
+    if (body !== undefined) init.body = JSON.stringify(body);
+    return send(path, init);
+  }
+
+  // The same for a body the caller has already made (a Blob, a text); `keepalive` lets it outlive
+  // a window that is closing.
+  function send(path, init) {
+    return fetch(path, init).then(
+      function (reply) {
+        // json() reads the bytes straight into values: with a year of sales that spares decoding
+        // 30 MB into a string first. A body that is not JSON counts as an empty object; one that
+        // broke off on the way is no answer.
+        return reply.json().catch(function (e) {
+          if (e instanceof SyntaxError) return {};
+          throw new Error(NO_ANSWER);
+        }).then(function (json) {
+          if (json === null || typeof json !== "object") json = {};
+          if (reply.status < 200 || reply.status > 299) {
+            throw new Error(typeof json.error === "string" && json.error !== "" ? json.error : FAILED);
+          }
+          return json;
+        });
+      },
+      function () { throw new Error(NO_ANSWER); }
+    );
+  }
+
+  function quiet(path, body) { api(path, body).catch(function () {}); }
+
+  // Makes a button from a label and an action.
+  function button(label, cls, run) {
+    var b = document.createElement("button");
+    b.type = "button";
+    b.className = cls;
+    b.textContent = label;
+    b.addEventListener("click", run);
+    return b;
+  }
+
+  function hideToast() {
+    clearTimeout(toastTimer);
+    toastTimer = 0;
+    $("toast").hidden = true;
+  }
+
+  function toast(text, buttons, bad) {
+    var box = $("toast");
+    var list = $("toastBtns");
+    $("toastText").textContent = text;
+    list.textContent = "";
+    (buttons || []).forEach(function (b) {
+      list.appendChild(button(b.label, "btn", function () { hideToast(); b.run(); }));
+    });
+    box.classList.toggle("bad", !!bad);
+    // Restart the slide-in for a message that replaces another.
+    box.hidden = true;
+    void box.offsetWidth;
+    box.hidden = false;
+    clearTimeout(toastTimer);
+    toastTimer = setTimeout(hideToast, buttons && buttons.length ? 12000 : 5000);
+  }
+
+  function busy(text) {
+    $("busyText").textContent = text ? text : "רגע...";
+    $("busy").hidden = !text;
+  }
+
+  function canFocus(el) {
+    return el && el.isConnected && typeof el.focus === "function" && !el.disabled && el.getClientRects().length > 0;
+  }
+
+  // The first field, or the first button that is not a close button, gets the focus.
+  function firstControl(box) {
+    var all = box.querySelectorAll("input, textarea, select, button");
+    var firstButton = null;
+    for (var i = 0; i < all.length; i++) {
+      var el = all[i];
+      if (el.tagName === "BUTTON") {
+        if (!firstButton) firstButton = el;
+        if (!el.classList.contains("x") && el.offsetParent !== null) return el;
+      } else if (!(el.tagName === "INPUT" && el.type === "hidden") && el.offsetParent !== null) {
+        return el;
+      }
     }
-    return fetch(path, init).then(function (reply) {
-      return reply.json().catch(function () { return {}; }).then(function (json) {
-        if (!reply.ok) throw new Error(json.error || 'הפעולה לא הצליחה');
-        return json;
+    return firstButton;
+  }
+
+  function open(id) {
+    var box = $(id);
+    focusStack.push(document.activeElement);
+    box.hidden = false;
+    var target = firstControl(box);
+    setTimeout(function () { if (target && !box.hidden) target.focus(); }, 30);
+  }
+
+  function close(id) {
+    var box = $(id);
+    if (!box || box.hidden) return;
+    box.hidden = true;
+    var back = focusStack.pop();
+    if (canFocus(back)) back.focus();
+  }
+
+  function ask(title, text, yes, run, alt) {
+    $("askTitle").textContent = title;
+    $("askText").textContent = text;
+    $("askYes").textContent = yes || "כן";
+    askRun = run;
+    askAltRun = alt ? alt.run : null;
+    $("askAlt").hidden = !alt;
+    $("askAlt").textContent = alt ? alt.label : "";
+    open("askDlg");
+  }
+
+  function showAbout(first) {
+    $("firstRun").hidden = !first;
+    $("aboutX").hidden = !!first;
+    open("about");
+  }
+
+  function firstRunShowing() { return !$("about").hidden && !$("firstRun").hidden; }
+
+  // The update check: quiet after start, visible from the about box.
+  function checkUpdates(visible) {
+    var out = $("updText");
+    if (visible) {
+      out.hidden = false;
+      out.textContent = "בודקים...";
+    }
+    return api("/api/news").then(
+      function (reply) {
+        news = reply;
+        if (visible) {
+          if (reply.error) out.textContent = CANT_CHECK + " אולי אין חיבור לאינטרנט.";
+          else if (reply.newer) out.textContent = "יש גרסה חדשה: " + reply.latest + (reply.notes ? ". " + reply.notes : "");
+          else out.textContent = "יש לכם את הגרסה החדשה ביותר.";
+        }
+        if (reply.newer) {
+          var url = reply.url;
+          if (visible) {
+            out.appendChild(document.createElement("br"));
+            out.appendChild(button("⬇ להורדת הגרסה החדשה", "btn btn--gold", function () { quiet("/api/link", { url: url }); }));
+          } else {
+            toast("יש גרסה חדשה של התוכנה (" + reply.latest + "). העבודות השמורות יישארו.",
+              [{ label: "⬇ להורדה", run: function () { quiet("/api/link", { url: url }); } }]);
+          }
+        }
+        drawNews();
+      },
+      function () { if (visible) out.textContent = CANT_CHECK; }
+    );
+  }
+
+  function drawNews() {
+    var bar = $("news");
+    if (!bar) return;
+    var ads = news && Array.isArray(news.ads) ? news.ads : [];
+    if (!ads.length) {
+      bar.hidden = true;
+      bar.textContent = "";
+      return;
+    }
+    var ad = ads[0] || {};
+    var html = "<span aria-hidden=\"true\">📣</span><p>" +
+      (ad.title ? "<b>" + esc(ad.title) + "</b> " : "") + esc(ad.text || "") + "</p>";
+    if (ad.link) html += "<button type=\"button\" class=\"btn btn--gold\" data-ad-link>" + esc(ad.label || "לפרטים") + "</button>";
+    html += "<button type=\"button\" class=\"x\" data-ad-close aria-label=\"סגירת ההודעה\" title=\"סגירת ההודעה\">×</button>";
+    bar.innerHTML = html;
+    bar.hidden = false;
+  }
+
+  function onNewsClick(e) {
+    var ads = news && Array.isArray(news.ads) ? news.ads : [];
+    var ad = ads[0];
+    if (!ad) return;
+    if (e.target.closest("[data-ad-link]")) {
+      quiet("/api/link", { url: ad.link });
+    } else if (e.target.closest("[data-ad-close]")) {
+      quiet("/api/adseen", { id: ad.id });
+      ads.shift();
+      drawNews();
+    }
+  }
+
+  function overlays() { return Array.prototype.slice.call(document.querySelectorAll(".overlay")); }
+
+  document.addEventListener("click", function (e) {
+    var t = e.target;
+    if (!(t instanceof Element)) return;
+    var closer = t.closest("[data-close]");
+    if (closer) {
+      close(closer.getAttribute("data-close"));
+      return;
+    }
+    if (t.classList.contains("overlay")) {
+      if (t.id !== "about") close(t.id);
+      return;
+    }
+    var link = t.closest("a[href]");
+    if (link && link.getAttribute("href").indexOf("https://") === 0) {
+      e.preventDefault();
+      quiet("/api/link", { url: link.getAttribute("href") });
+    }
+  });
+
+  document.addEventListener("keydown", function (e) {
+    if (e.key !== "Escape") return;
+    var shown = overlays().filter(function (o) { return !o.hidden; });
+    var top = shown[shown.length - 1];
+    if (top) {
+      if (!(top.id === "about" && firstRunShowing())) close(top.id);
+      e.preventDefault();
+      return;
+    }
+    if (!$("toast").hidden) hideToast();
+  });
+
+  $("toastX").addEventListener("click", hideToast);
+  $("askYes").addEventListener("click", function () {
+    var run = askRun;
+    close("askDlg");
+    if (run) run();
+  });
+  $("askAlt").addEventListener("click", function () {
+    var run = askAltRun;
+    close("askDlg");
+    if (run) run();
+  });
+  $("agree").addEventListener("change", function () { $("startBtn").disabled = !$("agree").checked; });
+  $("updBtn").addEventListener("click", function () { checkUpdates(true); });
+  $("siteBtn").addEventListener("click", function () { quiet("/api/link", { url: SITE }); });
+  if ($("news")) $("news").addEventListener("click", onNewsClick);
+
+  function start(aboutText, onReady) {
+    $("aboutText").textContent = aboutText;
+    setInterval(function () { fetch("/alive").catch(function () {}); }, 5000);
+    return api("/api/state").then(function (state) {
+      $("startBtn").addEventListener("click", function () {
+        quiet("/api/accept", {});
+        close("about");
+        if (onReady && onReady.firstRunDone) onReady.firstRunDone();
       });
+      if (!state.prefs || state.prefs.accepted !== true) showAbout(true);
+      setTimeout(function () { checkUpdates(false); }, 1500);
+      return state;
     });
   }
-  // The program ends itself when its windows stop calling in.
-  setInterval(function () { fetch('/alive', { method: 'POST' }).catch(function () {}); }, 5000);
-  // Links to the web open in the user's own browser, not in this window.
-  document.addEventListener('click', function (event) {
-    var link = event.target.closest && event.target.closest('a[href^="https://"]');
-    if (!link) return;
-    event.preventDefault();
-    api('/api/link', { url: link.href }).catch(function () {});
-  });
-  return { api: api };
+
+  return {
+    $: $, api: api, send: send, toast: toast, busy: busy, open: open, close: close, ask: ask,
+    showAbout: showAbout, start: start, checkUpdates: checkUpdates,
+  };
 })();

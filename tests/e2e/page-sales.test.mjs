@@ -1,0 +1,399 @@
+// The sales screen as a seller uses it: product buttons, free amounts, the discount, cash with the
+// change, the other methods, stock, voids and restores, the keypad from the keyboard, the limits of
+// one sale, and what reaches "data.json".
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+
+import { openRegister, closeBrowser, documentOf, product, SIZES } from './lib/page.mjs';
+
+after(closeBrowser);
+
+const NOW = new Date('2024-03-05T10:00:00');
+const DAY = '2024-03-05';
+
+// A register with a few products; the clock stands at NOW.
+function open(extra = {}, options = {}) {
+  const data = documentOf({
+    products: [
+      product('cof', 'קפה', 8, { emoji: '☕', cat: 'שתייה' }),
+      product('tea', 'תה', 5, { cat: 'שתייה' }),
+      product('cake', 'פרוסת עוגה עם קצפת ותותים טריים מהשוק', 45, { emoji: '🍰', cat: 'מאפים', color: '#e0473f' }),
+      product('p37', 'מגש', 37),
+      product('p200', 'סל מתנה', 200),
+      product('p125', 'חצי', 12.5),
+    ],
+    ...extra,
+  });
+  return openRegister({ data, clock: NOW, ...options });
+}
+
+const tile = (page, id) => page.locator(`.tile[data-p="${id}"]`);
+const cartLines = (page) => page.locator('#items .ci').evaluateAll((rows) => rows.map((r) => r.innerText.replace(/\s+/g, ' ').trim()));
+
+async function typeOnPad(page, text) {
+  for (const ch of text) await page.keyboard.press(ch === '⌫' ? 'Backspace' : ch);
+}
+
+test('a product pressed three times is one line of 3; free amounts are lines of their own', async () => {
+  const reg = await open();
+  const { page } = reg;
+  try {
+    for (let i = 0; i < 3; i++) await tile(page, 'cof').click();
+    for (const amount of ['12', '7.5']) {
+      await page.locator('#freeT').click();
+      await typeOnPad(page, amount);
+      await page.keyboard.press('Enter');
+    }
+    await page.locator('#freeT').click();
+    await page.keyboard.press('0');
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await cartLines(page), ['קפה − 3 + 24 ₪', 'סכום חופשי − 1 + 12 ₪', 'סכום חופשי − 1 + 7.50 ₪'], 'an amount of 0 adds nothing');
+    assert.equal(await page.locator('#tot').innerText(), '43.50 ₪');
+
+    // Lowering a line keeps the discount; lowering the last line to 0 empties the cart and drops it.
+    await page.locator('#discBtn').click();
+    await typeOnPad(page, '5');
+    await page.keyboard.press('Enter');
+    await page.locator('.ci[data-i="0"] [data-q="-1"]').click();
+    assert.equal(await page.locator('#discTxt').innerText(), 'הנחה 5 ₪ (מתוך 35.50 ₪)');
+    await page.locator('#clrBtn').click();
+    assert.deepEqual(await cartLines(page), []);
+    assert.equal(await page.locator('#items').innerText(), 'לוחצים על מוצר כדי להוסיף');
+    assert.equal(await page.locator('#discTxt').innerText(), '');
+    assert.equal(await page.locator('[data-m="card"]').isDisabled(), true, 'no payment on an empty cart');
+    await tile(page, 'tea').click();
+    await page.locator('#discBtn').click();
+    await typeOnPad(page, '2');
+    await page.keyboard.press('Enter');
+    await page.locator('.ci[data-i="0"] [data-q="-1"]').click();
+    await tile(page, 'tea').click();
+    assert.equal(await page.locator('#discTxt').innerText(), '', 'the discount went with the last line');
+  } finally {
+    await reg.close();
+  }
+});
+
+test('the discount: in shekels or percent, never above the subtotal', async () => {
+  const cases = [
+    { typed: '10%', text: 'הנחה 4.50 ₪ (מתוך 45 ₪)', total: '40.50 ₪' },
+    { typed: '150%', text: 'הנחה 45 ₪ (מתוך 45 ₪)', total: '0 ₪' },
+    { typed: '60', text: 'הנחה 45 ₪ (מתוך 45 ₪)', total: '0 ₪' },
+    { typed: '%', text: '', total: '45 ₪' },
+  ];
+  const reg = await open();
+  const { page } = reg;
+  try {
+    await tile(page, 'cake').click();
+    for (const c of cases) {
+      await page.locator('#discBtn').click();
+      await page.locator('#padDlg').waitFor();
+      await typeOnPad(page, c.typed);
+      await page.keyboard.press('Enter');
+      assert.equal(await page.locator('#discTxt').innerText(), c.text, c.typed);
+      assert.equal(await page.locator('#tot').innerText(), c.total, c.typed);
+    }
+  } finally {
+    await reg.close();
+  }
+});
+
+test('the keypad from the keyboard alone: 9 characters, one point, "%" only for the discount', async () => {
+  const reg = await open();
+  const { page } = reg;
+  try {
+    await page.locator('#freeT').focus();
+    await page.keyboard.press('Enter');
+    await page.locator('#padDlg').waitFor();
+    await typeOnPad(page, '12.3.4%5678901');
+    assert.equal(await page.locator('#pdV').innerText(), '12.345678', 'one point, no percent, nine characters');
+    await typeOnPad(page, '⌫⌫');
+    assert.equal(await page.locator('#pdV').innerText(), '12.3456');
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await cartLines(page), ['סכום חופשי − 1 + 12.35 ₪']);
+    await reg.shot('sales-cart');
+
+    await page.locator('#discBtn').click();
+    await typeOnPad(page, '50%');
+    assert.equal(await page.locator('#pdV').innerText(), '50%');
+    await reg.shot('keypad');
+    await page.keyboard.press('Escape');
+    assert.equal(await page.locator('#padDlg').isVisible(), false);
+    assert.equal(await page.locator('#discTxt').innerText(), '', 'closing the keypad otherwise does nothing');
+  } finally {
+    await reg.close();
+  }
+});
+
+test('the cash dialog offers the quick amounts of its total', async () => {
+  const cases = [
+    { id: 'p37', quick: ['בדיוק', '40 ₪', '50 ₪', '100 ₪'] },
+    { id: 'p200', quick: ['בדיוק'] },
+    { id: 'p125', quick: ['בדיוק', '20 ₪', '50 ₪', '100 ₪'] },
+  ];
+  const reg = await open();
+  const { page } = reg;
+  try {
+    for (const c of cases) {
+      await tile(page, c.id).click();
+      await page.locator('[data-m="cash"]').click();
+      await page.locator('#cashDlg').waitFor();
+      assert.deepEqual(await page.locator('#cQuick .btn').allInnerTexts(), c.quick, c.id);
+      await page.keyboard.press('Escape');
+      await page.locator('#clrBtn').click();
+    }
+  } finally {
+    await reg.close();
+  }
+});
+
+test('cash: too little is refused, the change is worked out, Enter finishes; the sale is on disk', async () => {
+  const reg = await open();
+  const { page } = reg;
+  try {
+    await tile(page, 'p37').click();
+    await page.locator('[data-m="cash"]').click();
+    await page.locator('#cashDlg').waitFor();
+    await page.waitForFunction(() => document.activeElement.id === 'cGiven');
+    await page.keyboard.type('30');
+    assert.equal(await page.locator('#cChg').innerText(), 'חסר 7 ₪');
+    await page.keyboard.press('Enter');
+    assert.equal(await reg.toast(), 'הסכום שהתקבל קטן מהסכום לתשלום.');
+    assert.equal(await page.locator('#cashDlg').isVisible(), true);
+
+    await page.locator('#cGiven').fill('');
+    await page.locator('#cQuick .btn', { hasText: '50 ₪' }).click();
+    assert.equal(await page.locator('#cChg').innerText(), 'עודף: 13 ₪');
+    assert.equal(await page.locator('#cashDlg').isVisible(), true, 'a quick amount does not finish the sale');
+    await reg.shot('cash');
+    await page.locator('#cGiven').press('Enter');
+    assert.equal(await page.locator('#cashDlg').isVisible(), false);
+    assert.equal(await reg.toast(), '✓ מכירה של 37 ₪ (מזומן) · עודף 13 ₪');
+
+    // An empty field takes the exact total.
+    await tile(page, 'tea').click();
+    await page.locator('[data-m="cash"]').click();
+    await page.locator('#cOk').click();
+    assert.equal(await reg.toast(), '✓ מכירה של 5 ₪ (מזומן)');
+
+    const d = await reg.storedWhen((x) => x.sales.length === 2);
+    assert.deepEqual(d.sales.map((s) => [s.method, s.total, s.given, s.day, s.items.length]),
+      [['cash', 37, 50, DAY, 1], ['cash', 5, 5, DAY, 1]]);
+    assert.deepEqual(d.sales[0].items, [{ p: 'p37', name: 'מגש', price: 37, qty: 1 }]);
+    assert.equal(await page.locator('#tdN').innerText(), '2 מכירות');
+    assert.equal(await page.locator('#tdT').innerText(), '42 ₪');
+  } finally {
+    await reg.close();
+  }
+});
+
+test('card, app, cheque and other finish at once with the total received', async () => {
+  const reg = await open();
+  const { page } = reg;
+  try {
+    for (const m of ['card', 'app', 'check', 'other']) {
+      await tile(page, 'cof').click();
+      await tile(page, 'cof').click();
+      await page.locator(`[data-m="${m}"]`).click();
+    }
+    const d = await reg.storedWhen((x) => x.sales.length === 4);
+    assert.deepEqual(d.sales.map((s) => [s.method, s.total, s.given]), [['card', 16, 16], ['app', 16, 16], ['check', 16, 16], ['other', 16, 16]]);
+    assert.equal(await reg.toast(), '✓ מכירה של 16 ₪ (אחר)');
+    assert.deepEqual(await page.locator('#last .li').allInnerTexts(), ['➕ קפה', '🧾 קפה', '📱 קפה', '💳 קפה']);
+  } finally {
+    await reg.close();
+  }
+});
+
+test('with stock on, a sale lowers the count, a void (asked) gives it back, a restore (not asked) takes it again', async () => {
+  const reg = await open({ settings: { stock: true } });
+  const { page } = reg;
+  try {
+    // Start from a count of 4.
+    await page.locator('.tabs label:has(input[value="pr"])').click();
+    await page.locator('.prow[data-p="cof"] [data-k="stock"]').fill('4');
+    await page.locator('.tabs label:has(input[value="pos"])').click();
+    for (let i = 0; i < 3; i++) await tile(page, 'cof').click();
+    await page.locator('[data-m="card"]').click();
+    assert.equal(await tile(page, 'cof').locator('.badge.low').innerText(), '1');
+    assert.equal((await reg.storedWhen((d) => d.sales.length === 1)).products[0].stock, 1);
+
+    await page.locator('#last [data-v]').click();
+    await page.locator('#askDlg').waitFor();
+    assert.equal(await page.locator('#askText').innerText(), 'מכירה של 24 ₪ משעה 10:00. היא תישאר ברשימה, מסומנת כמבוטלת, ולא תיספר.');
+    await page.locator('#askYes').click();
+    let d = await reg.storedWhen((x) => x.sales[0].void === true);
+    assert.equal(d.products[0].stock, 4);
+    assert.equal(await page.locator('#last .lrow.v').count(), 1, 'the voided sale shows struck through');
+    assert.equal(await page.locator('#tdN').innerText(), '0 מכירות', 'and counts nowhere');
+    assert.equal(await page.locator('#last [data-v]').getAttribute('title'), 'להחזיר');
+
+    await page.locator('#last [data-v]').click();
+    assert.equal(await page.locator('#askDlg').isVisible(), false, 'a restore asks nothing');
+    d = await reg.storedWhen((x) => x.sales[0].void === false);
+    assert.equal(d.products[0].stock, 1);
+    assert.equal(await page.locator('#tdT').innerText(), '24 ₪');
+  } finally {
+    await reg.close();
+  }
+});
+
+test('with stock off, neither a sale nor a void moves a count', async () => {
+  const reg = await open({ products: [product('x', 'בלון', 3, { stock: 10 })] });
+  const { page } = reg;
+  try {
+    assert.equal(await tile(page, 'x').locator('.badge').count(), 0, 'no badge while stock is off');
+    await tile(page, 'x').click();
+    await page.locator('[data-m="app"]').click();
+    await page.locator('#last [data-v]').click();
+    await page.locator('#askYes').click();
+    const d = await reg.storedWhen((x) => x.sales.length === 1 && x.sales[0].void);
+    assert.equal(d.products[0].stock, 10);
+  } finally {
+    await reg.close();
+  }
+});
+
+test('categories: chips filter the buttons; a category that is gone shows all again', async () => {
+  const reg = await open();
+  const { page } = reg;
+  try {
+    assert.deepEqual(await page.locator('#cats .chip').allInnerTexts(), ['הכל', 'שתייה', 'מאפים']);
+    await page.locator('#cats .chip', { hasText: 'מאפים' }).click();
+    assert.deepEqual(await page.locator('#tiles .tile').evaluateAll((t) => t.map((b) => b.dataset.p ?? b.id)), ['cake', 'freeT']);
+    await page.locator('.tabs label:has(input[value="pr"])').click();
+    await page.locator('.prow[data-p="cake"] [data-k="cat"]').fill('');
+    await page.locator('.tabs label:has(input[value="pos"])').click();
+    assert.deepEqual(await page.locator('#cats .chip.on').allInnerTexts(), ['הכל']);
+    assert.equal(await page.locator('#tiles .tile').count(), 7);
+  } finally {
+    await reg.close();
+  }
+});
+
+test('one sale holds at most 300 lines and 9999 of a product: the cart refuses more, and says so', async () => {
+  const many = Array.from({ length: 301 }, (_, i) => product(`p${i}`, `מוצר ${i}`, 1));
+  const reg = await openRegister({ data: documentOf({ products: many }), clock: NOW });
+  const { page } = reg;
+  try {
+    await page.evaluate(() => { for (const t of document.querySelectorAll('#tiles .tile[data-p]')) t.click(); });
+    assert.equal(await page.locator('#items .ci').count(), 300);
+    assert.match(await reg.toast(), /300/);
+    await page.locator('#freeT').click();
+    await typeOnPad(page, '5');
+    await page.keyboard.press('Enter');
+    assert.equal(await page.locator('#items .ci').count(), 300, 'nor a free amount');
+
+    await page.locator('#clrBtn').click();
+    await page.evaluate(() => { const t = document.querySelector('.tile[data-p="p0"]'); for (let i = 0; i < 10000; i++) t.click(); });
+    assert.equal(await page.locator('.ci[data-i="0"] .qty b').innerText(), '9999');
+    assert.match(await reg.toast(), /9999/);
+    await page.locator('.ci[data-i="0"] [data-q="1"]').click();
+    assert.equal(await page.locator('.ci[data-i="0"] .qty b').innerText(), '9999');
+    await page.locator('[data-m="card"]').click();
+    const s = (await reg.storedWhen((d) => d.sales.length === 1)).sales[0];
+    assert.deepEqual([s.items[0].qty, s.total], [9999, 9999], 'the stored sale matches what was paid');
+  } finally {
+    await reg.close();
+  }
+});
+
+test('a sale reaches the disk although the window is closed right after it', async () => {
+  const reg = await open();
+  const { page } = reg;
+  try {
+    await tile(page, 'cake').click();
+    await page.locator('[data-m="card"]').click();
+    await reg.context.close();
+    const d = await reg.storedWhen((x) => x.sales.length === 1);
+    assert.equal(d.sales[0].total, 45);
+  } finally {
+    await reg.plim.stop();
+  }
+});
+
+test('markup in the document shows as text and never runs', async () => {
+  const evil = '<img src=x onerror=__ran=1>';
+  const data = documentOf({
+    products: [product('e', `${evil}</script>`, 5, { cat: evil, emoji: '<b>x' })],
+    sales: [{ id: 's', ts: NOW.getTime() - 60000, day: DAY, items: [{ p: 'e', name: `${evil}</script>`, price: 5, qty: 1 }], disc: 0, total: 5, method: 'cash', given: 5, note: '', void: false }],
+    settings: { name: `${evil}</script>` },
+  });
+  const reg = await openRegister({ data, clock: NOW });
+  const { page } = reg;
+  try {
+    assert.equal(await page.locator('#cats .chip').nth(1).innerText(), evil);
+    assert.equal(await tile(page, 'e').locator('.nm').innerText(), `${evil}</script>`);
+    assert.equal(await tile(page, 'e').locator('.em').innerText(), '<b>x');
+    await tile(page, 'e').click();
+    assert.equal(await page.locator('.ci .ciN').innerText(), `${evil}</script>`);
+    assert.equal(await page.locator('#last .li').innerText(), `💵 ${evil}</script>`);
+    assert.equal(await page.locator('img[src="x"]').count(), 0);
+    assert.equal(await page.evaluate(() => window.__ran), undefined);
+    assert.deepEqual(reg.errors, []);
+  } finally {
+    await reg.close();
+  }
+});
+
+test('screenshots of the sales screen with long names, at both sizes', async () => {
+  const products = [
+    product('a', 'שתייה קרה', 6, { emoji: '🥤', cat: 'שתייה', stock: 40 }),
+    product('b', 'פרוסת עוגת גבינה אפויה עם פירורים', 14, { emoji: '🍰', cat: 'מאפים ומתוקים של סבתא', stock: 3 }),
+    product('c', 'כרטיס הגרלה', 10, { emoji: '🎟️', cat: 'שונות', color: '#c25a8a' }),
+    product('d', 'סחלב חם עם קינמון ואגוזים', 12.5, { emoji: '☕', cat: 'שתייה', color: '#b0662f', stock: -2 }),
+  ];
+  for (const size of [SIZES.wide, SIZES.small]) {
+    const reg = await openRegister({ data: documentOf({ products, settings: { stock: true } }), clock: NOW, size });
+    const { page } = reg;
+    try {
+      for (const id of ['b', 'b', 'd', 'a']) await tile(page, id).click();
+      await page.locator('[data-m="card"]').click();
+      for (const id of ['b', 'd', 'c']) await tile(page, id).click();
+      await reg.shot('sales');
+      await page.locator('[data-m="cash"]').click();
+      await page.locator('#cashDlg').waitFor();
+      await page.locator('#cGiven').fill('50');
+      await page.locator('#cGiven').dispatchEvent('input');
+      await reg.shot('cash-dialog');
+      await page.keyboard.press('Escape');
+      await page.locator('#discBtn').click();
+      await reg.shot('keypad-dialog');
+    } finally {
+      await reg.close();
+    }
+  }
+});
+
+// The page keeps the sales encoded in blocks between saves; what it sends must still be exactly the
+// document's JSON text, whatever changed since the last save.
+test('what a save sends is byte for byte the document as JSON, across sales, voids and restores', async () => {
+  const old = Array.from({ length: 2500 }, (_, i) => ({
+    id: `o${i}`, ts: NOW.getTime() - (2500 - i) * 3600000, day: '2024-01-01', items: [{ p: 'cof', name: 'קפה "שחור"', price: 8, qty: 1 + (i % 3) }],
+    disc: 0, total: 8 * (1 + (i % 3)), method: 'card', given: 8, note: i % 7 ? '' : 'הערה\u2028', void: i % 11 === 0,
+  }));
+  const reg = await open({ sales: old });
+  const { page } = reg;
+  const onDisk = async (count) => {
+    await reg.storedWhen((d) => d.sales.length === count);
+    const sent = fs.readFileSync(reg.dataPath, 'utf8');
+    assert.equal(sent, await page.evaluate(() => JSON.stringify(D)));
+  };
+  try {
+    await tile(page, 'cof').click();
+    await page.locator('[data-m="card"]').click();
+    await onDisk(2501);
+    await tile(page, 'tea').click();
+    await page.locator('[data-m="app"]').click();
+    await onDisk(2502);
+    await page.locator('#last [data-v]').first().click();
+    await page.locator('#askYes').click();
+    await reg.storedWhen((d) => d.sales[2501].void === true);
+    await onDisk(2502);
+    await page.locator('#last [data-v]').first().click();
+    await reg.storedWhen((d) => d.sales[2501].void === false);
+    await onDisk(2502);
+  } finally {
+    await reg.close();
+  }
+});

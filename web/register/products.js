@@ -1,0 +1,84 @@
+// The products pane: the list of product buttons, edited live, one field at a time.
+
+function productRow(p) {
+  var stock = typeof p.stock === "number" ? String(p.stock) : "";
+  return h("div", { class: "prow", "data-p": p.id },
+    h("input", { type: "text", class: "pEm", "data-k": "emoji", maxlength: 8, value: p.emoji, "aria-label": "סמל" }) +
+    h("input", { type: "text", "data-k": "name", maxlength: 40, value: p.name, "aria-label": "שם" }) +
+    h("input", { type: "number", "data-k": "price", min: 0, step: 0.5, value: p.price, "aria-label": "מחיר" }) +
+    h("input", { type: "text", "data-k": "cat", maxlength: 30, list: "catl", value: p.cat, placeholder: "למשל: שתייה", "aria-label": "קבוצה" }) +
+    h("input", { type: "color", "data-k": "color", value: p.color, "aria-label": "צבע" }) +
+    h("input", { type: "number", class: "pSt", "data-k": "stock", step: 1, value: stock, placeholder: "בלי", "aria-label": "מלאי" }) +
+    h("label", { class: "check pShow" }, h("input", { type: "checkbox", "data-k": "show", checked: !p.hide, "aria-label": "להראות בקופה" })) +
+    h("button", { type: "button", class: "ib", "data-x": "", "aria-label": "מחיקה", title: "מחיקה" }, "🗑"));
+}
+
+function drawProducts() {
+  var pane = document.querySelector('.pane[data-p="pr"]');
+  pane.classList.toggle("noStock", !D.settings.stock);
+  $("prods").innerHTML = D.products.map(productRow).join("") ||
+    h("p", { class: "mini empty" }, "עוד אין מוצרים. לוחצים על \"➕ מוצר\" כדי להוסיף.");
+  $("catl").innerHTML = Core.cats(D).map(function (c) { return h("option", { value: c }); }).join("");
+}
+
+function fieldNumber(el) {
+  var n = parseFloat(el.value);
+  return Number.isFinite(n) ? n : 0;
+}
+
+// Where a row's product stands in the list, or -1. Rows stand in list order; identifiers are not
+// known to be unique (a restored file may repeat one), so the row's place decides, and its id only
+// when the list has changed under it.
+function rowIndex(row) {
+  var id = row.getAttribute("data-p");
+  var at = Array.prototype.indexOf.call($("prods").children, row);
+  if (D.products[at] && D.products[at].id === id) return at;
+  return D.products.indexOf(Core.byId(D.products, id));
+}
+
+// One input of a product's row sets one member; the pane is not redrawn, so the field keeps what
+// was typed while the document holds the cleaned value.
+function editProduct(el) {
+  var row = el.closest(".prow");
+  var p = row && D.products[rowIndex(row)];
+  if (!p) return;
+  var k = el.getAttribute("data-k");
+  if (k === "price") p.price = Core.r2(Math.max(0, fieldNumber(el)));
+  else if (k === "stock") p.stock = el.value === "" ? null : Math.round(fieldNumber(el));
+  else if (k === "show") p.hide = !el.checked;
+  else if (k === "name") p.name = Core.clean(el.value, 40) || p.name;
+  else if (k === "cat") p.cat = Core.clean(el.value, 30);
+  else if (k === "emoji" || k === "color") p[k] = String(el.value).slice(0, 8);
+  else return;
+  save();
+}
+
+function addNewProduct() {
+  if (D.products.length >= MAX_PRODUCTS) {
+    Base.toast("אפשר עד " + MAX_PRODUCTS + " מוצרים. כדי להוסיף, מוחקים מוצר שכבר לא צריך.", null, true);
+    return;
+  }
+  D.products.push(Core.product({ name: "מוצר חדש", emoji: "🛍️" }, D.products.length));
+  save();
+  drawProducts();
+  var names = $("prods").querySelectorAll('[data-k="name"]');
+  var last = names[names.length - 1];
+  last.focus();
+  last.select();
+}
+
+function wireProducts() {
+  $("prods").addEventListener("input", function (e) {
+    if (e.target.matches("[data-k]")) editProduct(e.target);
+  });
+  $("prods").addEventListener("click", function (e) {
+    var b = e.target.closest("[data-x]");
+    if (!b) return;
+    var at = rowIndex(b.closest(".prow"));
+    if (at < 0) return;
+    D.products.splice(at, 1);
+    save();
+    drawProducts();
+  });
+  $("pAdd").addEventListener("click", addNewProduct);
+}

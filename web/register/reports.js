@@ -1,0 +1,137 @@
+// The reports pane over any range of days, printing and PDF of the range, and the day closing.
+
+var MAX_SALE_ROWS = 500;
+
+function dayKeyOf(date) { return Core.key(date); }
+
+// The range a chip stands for, as [first, last] day keys.
+function chipRange(r) {
+  var now = new Date();
+  var today = dayKeyOf(now);
+  if (r === "today") return [today, today];
+  if (r === "yest") {
+    var y = new Date(now.getFullYear(), now.getMonth(), now.getDate() - 1);
+    return [dayKeyOf(y), dayKeyOf(y)];
+  }
+  if (r === "week") return [dayKeyOf(new Date(now.getFullYear(), now.getMonth(), now.getDate() - now.getDay())), today];
+  return [dayKeyOf(new Date(now.getFullYear(), now.getMonth(), 1)), today];
+}
+
+function card(label, value, cls) {
+  return h("div", { class: "card" }, h("span", {}, label) + h("b", { class: cls }, value));
+}
+
+function methodLines(byM) {
+  var lines = [];
+  Object.keys(Core.METHODS).forEach(function (k) {
+    if (byM[k]) lines.push(esc(Core.METHODS[k].icon + " " + money(byM[k])));
+  });
+  return lines.length ? lines.join("<br>") : "—";
+}
+
+// The summary's products, largest sum first; equal sums keep the order they were first met in.
+function productsBySum(byP) {
+  var list = Array.from(byP.values());
+  return list.map(function (e, i) { return { e: e, i: i }; })
+    .sort(function (a, b) { return b.e.sum - a.e.sum || a.i - b.i; })
+    .map(function (x) { return x.e; });
+}
+
+function saleItems(items) {
+  return items.map(function (it) { return it.name + (it.qty > 1 ? " ×" + it.qty : ""); }).join(", ");
+}
+
+function drawReports() {
+  $("rFrom").value = RF;
+  $("rTo").value = RT;
+  var s = Core.summary(D, RF, RT);
+  $("rCards").innerHTML =
+    card("💰 סה״כ", esc(money(s.total)), "okc") +
+    card("🧾 מכירות", esc(s.n)) +
+    card("🛍️ פריטים", esc(s.items)) +
+    card("אמצעי תשלום", methodLines(s.byM), "meth");
+
+  var prod = productsBySum(s.byP).map(function (e) {
+    return h("tr", {}, h("td", {}, esc(e.name)) + h("td", {}, esc(e.qty)) + h("td", { class: "n" }, esc(money(e.sum))));
+  }).join("");
+  $("rProd").innerHTML = prod || h("tr", {}, h("td", { colspan: 3, class: "mini none" }, "אין מכירות."));
+
+  var many = RF !== RT;
+  var rows = [];
+  for (var i = D.sales.length - 1; i >= 0 && rows.length < MAX_SALE_ROWS; i--) {
+    var x = D.sales[i];
+    if (!(RF <= x.day && x.day <= RT)) continue;
+    var when = Core.tShow(x.ts);
+    if (many) when = Core.dShow(x.day).replace(/\.\d+$/, "") + " " + when;
+    rows.push(h("tr", { class: x.void ? "v" : null },
+      h("td", { class: "tm" }, esc(when)) + h("td", {}, esc(saleItems(x.items))) +
+      h("td", { title: methodOf(x.method).label }, esc(methodOf(x.method).icon)) +
+      h("td", { class: "n" }, esc(money(x.total))) + h("td", {})));
+  }
+  $("rSales").innerHTML = rows.join("") || h("tr", {}, h("td", { colspan: 5, class: "mini none" }, "אין מכירות."));
+}
+
+function reportRequest(from, to, list) {
+  return { data: D, from: from, to: to, list: list };
+}
+
+function printReport(from, to, list) {
+  Base.api("/api/print", { data: reportRequest(from, to, list), parts: [] })
+    .catch(function (e) { Base.toast(e.message, null, true); });
+}
+
+function pdfName() {
+  return "מכירות " + Core.dShow(RF) + (RF !== RT ? " עד " + Core.dShow(RT) : "");
+}
+
+function savePdf() {
+  Base.busy("מכינים PDF...");
+  Base.api("/api/pdf", { name: pdfName(), data: reportRequest(RF, RT, true), parts: [] }).then(
+    function () {
+      Base.busy("");
+      savedInFolder("קובץ ה-PDF");
+    },
+    function (e) {
+      Base.busy("");
+      Base.toast(e.message, null, true);
+    }
+  );
+}
+
+function dayClosing() {
+  RF = RT = Core.today();
+  // The pane on screen must show the range that its print and PDF buttons now use.
+  if (currentTab() === "rep") drawReports();
+  var s = Core.summary(D, RF, RT);
+  var cash = s.byM.cash || 0;
+  var fl = D.settings.float;
+  var text = "היום: " + s.n + " מכירות, " + money(s.total) + ". במזומן: " + money(cash) +
+    (fl !== 0 ? " (ועם העודף מתחילת היום: " + money(fl + cash) + ")" : "") + ".";
+  Base.ask("🧾 סגירת יום", text, "🖨️ הדפסת דוח", function () { printReport(RF, RT, false); },
+    { label: "📄 PDF", run: function () { $("rPdf").click(); } });
+}
+
+function wireReports() {
+  $("rng").addEventListener("click", function (e) {
+    var chip = e.target.closest("[data-r]");
+    if (!chip) return;
+    var r = chipRange(chip.getAttribute("data-r"));
+    RF = r[0];
+    RT = r[1];
+    var chips = $("rng").querySelectorAll("[data-r]");
+    for (var i = 0; i < chips.length; i++) chips[i].classList.toggle("on", chips[i] === chip);
+    drawReports();
+  });
+  function onDate() {
+    if ($("rFrom").value) RF = $("rFrom").value;
+    if ($("rTo").value) RT = $("rTo").value;
+    var chips = $("rng").querySelectorAll("[data-r]");
+    for (var i = 0; i < chips.length; i++) chips[i].classList.remove("on");
+    drawReports();
+  }
+  $("rFrom").addEventListener("change", onDate);
+  $("rTo").addEventListener("change", onDate);
+  $("rPrint").addEventListener("click", function () { printReport(RF, RT, true); });
+  $("rPdf").addEventListener("click", savePdf);
+  $("zBtn").addEventListener("click", dayClosing);
+}

@@ -1,0 +1,385 @@
+// The sales screen: category chips, product buttons, the cart with its discount, payment (the cash
+// dialog works out the change), the keypad, today's counters and the last sales with void and
+// restore.
+
+function drawSales() {
+  drawChips();
+  drawTiles();
+  drawCart();
+  drawLast();
+}
+
+function drawChips() {
+  var list = Core.cats(D);
+  if (CAT !== "" && list.indexOf(CAT) < 0) CAT = "";
+  var html = "";
+  if (list.length) {
+    html = h("button", { type: "button", class: CAT === "" ? "chip on" : "chip", "data-c": "" }, "הכל");
+    for (var i = 0; i < list.length; i++) {
+      html += h("button", { type: "button", class: list[i] === CAT ? "chip on" : "chip", "data-c": list[i] }, esc(list[i]));
+    }
+  }
+  $("cats").innerHTML = html;
+}
+
+var COLOR = /^#[0-9a-fA-F]{6}$/;
+
+function drawTiles() {
+  var tracked = D.settings.stock;
+  var html = "";
+  for (var i = 0; i < D.products.length; i++) {
+    var p = D.products[i];
+    if (p.hide || (CAT !== "" && p.cat !== CAT)) continue;
+    var badge = "";
+    if (tracked && typeof p.stock === "number") {
+      badge = h("span", { class: p.stock <= 5 ? "badge low" : "badge" }, esc(p.stock));
+    }
+    var color = COLOR.test(p.color) ? p.color : Core.COLORS[i % 10];
+    html += h("button", { type: "button", class: "tile", "data-p": p.id, style: "--c:" + color },
+      badge + h("span", { class: "em" }, esc(p.emoji || "🛍️")) + h("span", { class: "nm" }, esc(p.name)) +
+      h("span", { class: "pr" }, esc(money(p.price))));
+  }
+  html += h("button", { type: "button", class: "tile free", id: "freeT" },
+    h("span", { class: "em" }, "🔢") + h("span", { class: "nm" }, "סכום חופשי") + h("span", { class: "pr" }, "₪"));
+  $("tiles").innerHTML = html;
+}
+
+function drawCart() {
+  var t = Core.cartTotal(CART, DISC);
+  var html = "";
+  for (var i = 0; i < CART.length; i++) {
+    var l = CART[i];
+    html += h("div", { class: "ci", "data-i": i },
+      h("span", { class: "ciN" }, esc(l.name)) +
+      h("span", { class: "qty" },
+        h("button", { type: "button", class: "ib", "data-q": -1, "aria-label": "פחות", title: "פחות" }, "−") +
+        h("b", {}, esc(l.qty)) +
+        h("button", { type: "button", class: "ib", "data-q": 1, "aria-label": "יותר", title: "יותר" }, "+")) +
+      h("span", { class: "ciS" }, esc(money(l.price * l.qty))));
+  }
+  $("items").innerHTML = html || h("p", { class: "mini empty" }, "לוחצים על מוצר כדי להוסיף");
+  $("tot").textContent = money(t.total);
+  $("discTxt").textContent = DISC !== 0 ? "הנחה " + money(DISC) + " (מתוך " + money(t.sub) + ")" : "";
+  var day = Core.today();
+  var s = Core.summary(D, day, day);
+  $("tdN").textContent = s.n + " מכירות";
+  $("tdT").textContent = money(s.total);
+  var pay = document.querySelectorAll(".paygrid [data-m]");
+  for (var k = 0; k < pay.length; k++) pay[k].disabled = CART.length === 0;
+}
+
+// Today's sales, the last six in stored order, newest first. Sales are stored oldest first, so
+// the walk goes backwards and stops once it has six.
+function todaysLast(n) {
+  var day = Core.today();
+  var out = [];
+  for (var i = D.sales.length - 1; i >= 0 && out.length < n; i--) {
+    if (D.sales[i].day === day) out.push(D.sales[i]);
+  }
+  return out;
+}
+
+function itemNames(items) {
+  return items.map(function (it) { return it.name; }).join(", ");
+}
+
+function drawLast() {
+  var list = todaysLast(6);
+  var html = "";
+  for (var i = 0; i < list.length; i++) {
+    var s = list[i];
+    html += h("div", { class: s.void ? "lrow v" : "lrow" },
+      h("span", { class: "lt" }, esc(Core.tShow(s.ts))) +
+      h("span", { class: "li" }, esc(methodOf(s.method).icon + " " + itemNames(s.items))) +
+      h("b", { class: "ls" }, esc(money(s.total))) +
+      h("button", { type: "button", class: "ib", "data-v": s.id, "aria-label": s.void ? "להחזיר" : "ביטול",
+        title: s.void ? "להחזיר" : "ביטול המכירה" }, s.void ? "↩" : "✕"));
+  }
+  $("last").innerHTML = html || h("p", { class: "mini" }, "עוד אין מכירות היום.");
+}
+
+// ---- The cart ----
+
+function cartFull() {
+  Base.toast("בסל יש כבר " + MAX_LINES + " שורות, וזה המקסימום למכירה אחת. אפשר לסיים אותה ולהמשיך בסל חדש.", null, true);
+}
+
+function addProduct(id) {
+  var p = Core.byId(D.products, id);
+  if (!p) return;
+  for (var i = 0; i < CART.length; i++) {
+    if (CART[i].p === p.id) {
+      if (CART[i].qty >= MAX_QTY) {
+        Base.toast("אפשר עד " + MAX_QTY + " יחידות בשורה אחת.", null, true);
+        return;
+      }
+      CART[i].qty++;
+      drawCart();
+      return;
+    }
+  }
+  if (CART.length >= MAX_LINES) return cartFull();
+  CART.push({ p: p.id, name: p.name, price: p.price, qty: 1 });
+  drawCart();
+}
+
+function addFree(amount) {
+  if (!(amount > 0)) return;
+  if (CART.length >= MAX_LINES) return cartFull();
+  CART.push({ p: "", name: "סכום חופשי", price: amount, qty: 1 });
+  drawCart();
+}
+
+function changeQty(i, by) {
+  var l = CART[i];
+  if (!l) return;
+  if (l.qty + by > MAX_QTY) {
+    Base.toast("אפשר עד " + MAX_QTY + " יחידות בשורה אחת.", null, true);
+    return;
+  }
+  l.qty += by;
+  if (l.qty <= 0) CART.splice(i, 1);
+  if (!CART.length) DISC = 0;
+  drawCart();
+}
+
+function clearCart() {
+  CART = [];
+  DISC = 0;
+  drawCart();
+}
+
+function askDiscount() {
+  if (!CART.length) return;
+  var sub = Core.cartTotal(CART, 0).sub;
+  openPad("הנחה בשקלים (או כתבו % בסוף)", function (amount, typed) {
+    if (typed.charAt(typed.length - 1) === "%") DISC = Core.r2(sub * Math.min(amount, 100) / 100);
+    else DISC = Math.min(amount, sub);
+    drawCart();
+  }, true);
+}
+
+// ---- Keypad ----
+
+function openPad(title, run, pct) {
+  PAD = { v: "", run: run, pct: pct };
+  $("pdT").textContent = title;
+  showPad();
+  Base.open("padDlg");
+}
+
+function showPad() { $("pdV").textContent = PAD.v || "0"; }
+
+// One character from a key or the keyboard, under the keypad's three rules.
+function padKey(k) {
+  var v = PAD.v;
+  if (k === "back") v = v.slice(0, -1);
+  else if (k === "." && v.indexOf(".") >= 0) return;
+  else if (k === "%" && !PAD.pct) return;
+  else v += k;
+  PAD.v = v.slice(0, 9);
+  showPad();
+}
+
+function padOk() {
+  var n = parseFloat(PAD.v);
+  var amount = Core.r2(Number.isFinite(n) ? n : 0);
+  var run = PAD.run;
+  var typed = PAD.v;
+  PAD.run = null;
+  Base.close("padDlg");
+  if (run) run(amount, typed);
+}
+
+// ---- Cash ----
+
+function quickAmounts(t) {
+  var list = [t];
+  [10, 20, 50, 100, 200].forEach(function (note) {
+    var m = Math.ceil(t / note) * note;
+    if (m > t && list.indexOf(m) < 0) list.push(m);
+  });
+  return list.slice(0, 4);
+}
+
+function cashTotal() { return Core.cartTotal(CART, DISC).total; }
+
+function givenAmount() {
+  var g = parseFloat($("cGiven").value);
+  return Number.isFinite(g) ? g : 0;
+}
+
+function drawChange() {
+  var t = cashTotal();
+  var g = givenAmount();
+  var out = $("cChg");
+  out.classList.remove("short");
+  if (g > t) out.innerHTML = "עודף: " + h("b", {}, esc(money(g - t)));
+  else if (g !== 0 && g < t) {
+    out.textContent = "חסר " + money(t - g);
+    out.classList.add("short");
+  } else out.textContent = "";
+}
+
+function openCash() {
+  var t = cashTotal();
+  $("cTot").textContent = money(t);
+  $("cGiven").value = "";
+  $("cQuick").innerHTML = quickAmounts(t).map(function (v) {
+    return h("button", { type: "button", class: "btn", "data-v": v }, v === t ? "בדיוק" : esc(money(v)));
+  }).join("");
+  drawChange();
+  Base.open("cashDlg");
+  setTimeout(function () { $("cGiven").focus(); }, 50);
+}
+
+function cashOk() {
+  var t = cashTotal();
+  var g = givenAmount();
+  if (!(g > 0)) g = t;
+  if (g < t) {
+    Base.toast("הסכום שהתקבל קטן מהסכום לתשלום.", null, true);
+    return;
+  }
+  Base.close("cashDlg");
+  finishSale("cash", g);
+}
+
+function pay(method) {
+  if (!CART.length) return;
+  if (method === "cash") openCash();
+  else finishSale(method);
+}
+
+// ---- Finishing, voiding and restoring ----
+
+// Moves the stock counts of a sale's items, in the page's document or the one given.
+function moveStock(items, sign, doc) {
+  var products = (doc || D).products;
+  for (var i = 0; i < items.length; i++) {
+    var p = items[i].p ? Core.byId(products, items[i].p) : null;
+    if (p && typeof p.stock === "number") p.stock += sign * items[i].qty;
+  }
+}
+
+function finishSale(method, given) {
+  if (!CART.length) return;
+  var t = Core.cartTotal(CART, DISC);
+  var s = Core.sale({
+    ts: Date.now(), items: CART, disc: DISC, total: t.total, method: method,
+    given: given === undefined ? t.total : given,
+  });
+  D.sales.push(s);
+  ownSale(s);
+  if (D.settings.stock) moveStock(s.items, -1);
+  CART = [];
+  DISC = 0;
+  // A sale is takings: it goes to the disk at once, not after the typing delay.
+  save(true);
+  beep();
+  drawSales();
+  var text = "✓ מכירה של " + money(s.total) + " (" + methodOf(method).label + ")";
+  if (method === "cash" && s.given > s.total) text += " · עודף " + money(s.given - s.total);
+  Base.toast(text);
+}
+
+function flipVoid(s) {
+  s.void = !s.void;
+  ownSale(s);
+  if (D.settings.stock) moveStock(s.items, s.void ? 1 : -1);
+  save(true);
+  drawSales();
+}
+
+function voidOrRestore(id) {
+  var s = Core.byId(D.sales, id);
+  if (!s) return;
+  if (s.void) return flipVoid(s);
+  Base.ask("לבטל את המכירה?", "מכירה של " + money(s.total) + " משעה " + Core.tShow(s.ts) +
+    ". היא תישאר ברשימה, מסומנת כמבוטלת, ולא תיספר.", "✕ ביטול המכירה", function () { flipVoid(s); });
+}
+
+function beep() {
+  if (!D.settings.sound) return;
+  try {
+    if (!AC) AC = new (window.AudioContext || window.webkitAudioContext)();
+    var now = AC.currentTime;
+    [[1046, 0], [1318, 0.09]].forEach(function (tone) {
+      var o = AC.createOscillator();
+      var g = AC.createGain();
+      var at = now + tone[1];
+      o.type = "sine";
+      o.frequency.value = tone[0];
+      g.gain.setValueAtTime(0.12, at);
+      g.gain.exponentialRampToValueAtTime(0.0001, at + 0.25);
+      o.connect(g);
+      g.connect(AC.destination);
+      o.start(at);
+      o.stop(at + 0.3);
+    });
+  } catch (e) {
+    // No sound is no reason to stop a sale.
+  }
+}
+
+// ---- Handlers ----
+
+function wireSales() {
+  $("cats").addEventListener("click", function (e) {
+    var chip = e.target.closest("[data-c]");
+    if (!chip) return;
+    CAT = chip.getAttribute("data-c");
+    drawSales();
+  });
+  $("tiles").addEventListener("click", function (e) {
+    var tile = e.target.closest(".tile");
+    if (!tile) return;
+    if (tile.id === "freeT") openPad("סכום חופשי", addFree, false);
+    else addProduct(tile.getAttribute("data-p"));
+  });
+  $("items").addEventListener("click", function (e) {
+    var b = e.target.closest("[data-q]");
+    if (!b) return;
+    changeQty(Number(b.closest(".ci").getAttribute("data-i")), Number(b.getAttribute("data-q")));
+  });
+  $("discBtn").addEventListener("click", askDiscount);
+  $("clrBtn").addEventListener("click", clearCart);
+  document.querySelector(".paygrid").addEventListener("click", function (e) {
+    var b = e.target.closest("[data-m]");
+    if (b) pay(b.getAttribute("data-m"));
+  });
+  $("last").addEventListener("click", function (e) {
+    var b = e.target.closest("[data-v]");
+    if (b) voidOrRestore(b.getAttribute("data-v"));
+  });
+  $("pad").addEventListener("click", function (e) {
+    var b = e.target.closest("[data-k]");
+    if (b) padKey(b.getAttribute("data-k"));
+  });
+  $("pdOk").addEventListener("click", padOk);
+  $("cGiven").addEventListener("input", drawChange);
+  $("cGiven").addEventListener("keydown", function (e) {
+    if (e.key === "Enter") {
+      e.preventDefault();
+      $("cOk").click();
+    }
+  });
+  $("cQuick").addEventListener("click", function (e) {
+    var b = e.target.closest("[data-v]");
+    if (!b) return;
+    $("cGiven").value = b.getAttribute("data-v");
+    drawChange();
+  });
+  $("cOk").addEventListener("click", cashOk);
+  // While the keypad shows, the keyboard types into it and nowhere else.
+  document.addEventListener("keydown", function (e) {
+    if ($("padDlg").hidden || e.ctrlKey || e.altKey || e.metaKey) return;
+    var k = e.key;
+    if (/^[0-9.]$/.test(k) || (k === "%" && PAD.pct)) padKey(k);
+    else if (k === "Backspace") padKey("back");
+    else if (k === "Enter") padOk();
+    else if (k !== "%") return;
+    e.preventDefault();
+    e.stopPropagation();
+  }, true);
+}

@@ -1,0 +1,28 @@
+// The page's start: every handler is attached, the empty register drawn, and then the stored one.
+
+function wireFrame() {
+  document.querySelector(".tabs").addEventListener("change", function (e) {
+    if (e.target.name === "tab") tab(e.target.value);
+  });
+  $("updTop").addEventListener("click", function () {
+    Base.showAbout(false);
+    $("updBtn").click();
+  });
+  $("aboutBtn").addEventListener("click", function () { Base.showAbout(false); });
+}
+
+wireFrame();
+wireSales();
+wireProducts();
+wireSettings();
+wireBackups();
+wireReports();
+draw();
+
+Base.start("__TITLE__: מוצרים בכפתורים גדולים, לחיצה מוסיפה לסל, ותשלום במזומן (עם חישוב עודף), באשראי או באפליקציה. יש מעקב מלאי, ביטול מכירה, ודוח סגירת יום. מתאים לדוכן, ליריד, למכירה סינית ולחנות קטנה.",
+  { firstRunDone: firstRunDone }).then(function (state) {
+  D = Core.normalize(state.data);
+  draw();
+}, function (e) {
+  Base.toast(e.message, null, true);
+});

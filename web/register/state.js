@@ -1,0 +1,166 @@
+// The register page: its state, saving, tabs and the small helpers every pane uses. The files of
+// web/register/ are joined, in the order the build lists them, into the page's one script.
+"use strict";
+
+var $ = Base.$;
+var esc = Core.esc;
+var money = Core.money;
+
+var D = Core.blank();
+var CART = [];
+var DISC = 0;
+var CAT = "";
+var PAD = { v: "", run: null, pct: false };
+var RF = Core.today();
+var RT = RF;
+var saveT = 0;
+var AC = null;
+
+// What a cart and a sale can hold: a sale keeps at most this many lines and this quantity of each,
+// so a cart beyond them would be stored as a sale that no longer matches what was paid.
+var MAX_LINES = 300;
+var MAX_QTY = 9999;
+var MAX_PRODUCTS = 400;
+
+// An element's markup from a tag, attributes and inner markup. Attribute values are escaped
+// here; the inner markup is the caller's, already escaped.
+function h(tag, attrs, inner) {
+  var s = "<" + tag;
+  for (var k in attrs) {
+    var v = attrs[k];
+    if (v === false || v === null || v === undefined) continue;
+    s += " " + k + (v === true ? "" : '="' + esc(v) + '"');
+  }
+  return s + ">" + (inner === undefined ? "" : inner) + "</" + tag + ">";
+}
+
+function methodOf(key) { return Core.METHODS[key] || Core.METHODS.cash; }
+
+// ---- Saving ----
+//
+// A save sends the whole document. With a year of sales that is some 30 MB, and turning it into
+// text and then into UTF-8 in one go blocks the page for a third of a second. Sales change only
+// through their void flag and new ones are appended, so the sales are kept as blocks of
+// SAVE_BLOCK sales, each already encoded as a Blob; a save re-encodes only the blocks whose sales
+// changed and sends the Blobs joined, byte for byte what JSON.stringify(D) would give.
+var SAVE_BLOCK = 1000;
+var saveBlocks = [];   // { sales: the records, voids: their flags at encoding, blob }
+var saving = null;     // the call in flight
+var saveAgain = false; // a change came while a call was in flight
+
+function blockFor(k) {
+  var from = k * SAVE_BLOCK;
+  var to = Math.min(D.sales.length, from + SAVE_BLOCK);
+  var old = saveBlocks[k];
+  if (old && old.sales.length === to - from) {
+    var same = true;
+    for (var i = from; i < to && same; i++) {
+      var s = D.sales[i];
+      same = old.sales[i - from] === s && old.voids[i - from] === s.void;
+    }
+    if (same) return old.blob;
+  }
+  var sales = D.sales.slice(from, to);
+  var voids = sales.map(function (s) { return s.void; });
+  var text = sales.map(function (s) { return JSON.stringify(s); }).join(",");
+  saveBlocks[k] = { sales: sales, voids: voids, blob: new Blob([text]) };
+  return saveBlocks[k].blob;
+}
+
+// The document as the body of a save: a Blob of the JSON text of D.
+function documentBody() {
+  var n = Math.ceil(D.sales.length / SAVE_BLOCK);
+  saveBlocks.length = Math.min(saveBlocks.length, n);
+  var parts = ['{"products":' + JSON.stringify(D.products) + ',"sales":['];
+  for (var k = 0; k < n; k++) {
+    if (k > 0) parts.push(",");
+    parts.push(blockFor(k));
+  }
+  parts.push('],"settings":' + JSON.stringify(D.settings) + "}");
+  return new Blob(parts, { type: "application/json" });
+}
+
+// keepalive lets a call outlive its window, but only for a body of at most 64 KiB.
+var KEEPALIVE_MAX = 65536;
+
+function sendSave(closing) {
+  clearTimeout(saveT);
+  saveT = 0;
+  // One save at a time: two in flight could reach the disk in the other order and put back an
+  // older document. A change made meanwhile goes in one more save once this one is answered.
+  if (saving && !closing) {
+    saveAgain = true;
+    return saving;
+  }
+  var body = documentBody();
+  var init = { method: "POST", headers: { "X-Token": TOKEN, "Content-Type": "application/json" }, body: body };
+  if (closing && body.size <= KEEPALIVE_MAX) init.keepalive = true;
+  var edits = configEdits;
+  var call = Base.send("/api/data", init).then(function () {
+    configEdits -= edits;
+    announceSaved(body);
+  }, function (e) {
+    Base.toast("השמירה לא הצליחה: " + e.message, null, true);
+  }).then(function () {
+    if (saving !== call) return;
+    saving = null;
+    if (saveAgain) {
+      saveAgain = false;
+      sendSave(false);
+    }
+  });
+  saving = call;
+  return call;
+}
+
+// `now` sends in the next task rather than this one: the change is drawn first, and a window
+// closed in between still sends it from its page-hide.
+function save(now) {
+  if (!now) configEdits++;
+  clearTimeout(saveT);
+  saveT = setTimeout(function () { sendSave(false); }, now ? 0 : 300);
+}
+
+// A window that goes away takes its timers with it: what is waiting is sent now.
+window.addEventListener("pagehide", function () {
+  if (saveT || saveAgain) {
+    saveAgain = false;
+    sendSave(true);
+  }
+});
+
+// ---- Tabs ----
+
+function currentTab() {
+  var on = document.querySelector('input[name="tab"]:checked');
+  return on ? on.value : "pos";
+}
+
+function showPane(t) {
+  var panes = document.querySelectorAll(".pane");
+  for (var i = 0; i < panes.length; i++) panes[i].hidden = panes[i].getAttribute("data-p") !== t;
+}
+
+function tab(t) {
+  var radio = document.querySelector('input[name="tab"][value="' + t + '"]');
+  if (radio) radio.checked = true;
+  showPane(currentTab());
+  draw();
+}
+
+function draw() {
+  var t = currentTab();
+  if (t === "pos") drawSales();
+  else if (t === "pr") drawProducts();
+  else if (t === "rep") drawReports();
+  else drawSettings();
+}
+
+function folder() {
+  Base.api("/api/folder", {}).catch(function () {});
+}
+
+// The message after a file was written into the output folder, with its folder button.
+function savedInFolder(what) {
+  Base.toast(what + ' נשמר בתיקייה "מסמכים\\' + "__TITLE__" + '".', [{ label: "📁 לתיקייה", run: folder }]);
+}
