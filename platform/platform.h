@@ -85,6 +85,9 @@ void prepareListener(std::intptr_t nativeSocket);
 // (a large number where there is none), so that the server can tell how many connections it can
 // hold.
 std::size_t raiseOpenFileLimit();
+// Makes large blocks of memory (request bodies, documents) go back to the system as soon as they
+// are freed, so that the process shrinks again after a burst of requests.
+void returnLargeBlocks();
 
 // --- storage: daily copies -----------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 // a Chromium-family browser on PATH for the application browser, xdg-open for the shell.
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/random.h>
 #include <sys/resource.h>
@@ -405,6 +406,14 @@ std::size_t raiseOpenFileLimit() {
   constexpr rlim_t kPlenty = 1 << 20;
   return static_cast<std::size_t>(
       files.rlim_cur == RLIM_INFINITY ? kPlenty : std::min(files.rlim_cur, kPlenty));
+}
+
+void returnLargeBlocks() {
+#if defined(__GLIBC__)
+  // A fixed threshold: glibc would otherwise raise it after each large block freed, and keep
+  // megabyte bodies in the heaps of the threads that handled them.
+  ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
 }
 
 // --- storage: daily copies -----------------------------------------------------------------

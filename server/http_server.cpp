@@ -425,6 +425,7 @@ std::unique_ptr<Listener> Listener::open(int port) {
 int Listener::port() const { return impl_->acceptor.local_endpoint().port(); }
 
 void Listener::serve(const RootHandler& handler) {
+  platform::returnLargeBlocks();
   std::size_t files = platform::raiseOpenFileLimit();
   impl_->most = std::clamp<std::size_t>(files > kReservedFiles ? files - kReservedFiles : 1, 1,
                                         kMostConnections);
