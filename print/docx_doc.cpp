@@ -46,24 +46,38 @@ bool decodeWidth(Item item, std::vector<std::int64_t>& widths) {
   return n.has_value();
 }
 
-bool decodeBlock(std::string_view value, DocBlock& block) {
+// Every member is checked; the runs are kept only `withRuns`.
+bool decodeBlock(Item value, DocBlock& block, bool withRuns) {
   Fields f(value);
+  auto run = [&](Item item) {
+    DocRun one;
+    if (!decodeRun(item, one)) return false;
+    if (withRuns) block.Runs.push_back(std::move(one));
+    return true;
+  };
   return f.isRecord() && f.text("t", block.T) && f.text("align", block.Align) &&
          f.boolean("head", block.Head) && f.integer("height", block.Height) &&
          f.text("border", block.Border) && f.integer("space", block.Space) &&
          f.boolean("keep", block.Keep) && f.boolean("center", block.Center) &&
-         f.items("runs", [&](Item item) { return decodeRun(item, block.Runs.emplace_back()); }) &&
+         f.items("runs", run) &&
          f.items("rows", [&](Item item) { return decodeRow(item, block.Rows.emplace_back()); }) &&
          f.items("widths", [&](Item item) { return decodeWidth(item, block.Widths); });
 }
 
 }  // namespace
 
-bool forEachBlock(std::string_view value, const std::function<void(const DocBlock&)>& take) {
+bool forEachBlock(std::string_view value,
+                  const std::function<void(const DocBlock&, const DocRuns&)>& take) {
   return Fields(value).items("blocks", [&](Item item) {
     DocBlock block;
-    if (!decodeBlock(item, block)) return false;
-    take(block);
+    if (!decodeBlock(item, block, false)) return false;
+    take(block, [&](const auto& each) {
+      Fields(item).items("runs", [&](Item runItem) {
+        DocRun run;
+        if (decodeRun(runItem, run)) each(run);
+        return true;
+      });
+    });
     return true;
   });
 }
@@ -71,10 +85,13 @@ bool forEachBlock(std::string_view value, const std::function<void(const DocBloc
 bool decodeDocHead(std::string_view value, Doc& doc) {
   Fields f(value);
   return f.isRecord() && f.text("title", doc.Title) && f.text("credit", doc.Credit) &&
-         forEachBlock(value, [](const DocBlock&) {});
+         forEachBlock(value, [](const DocBlock&, const DocRuns&) {});
 }
 
 bool decodeDoc(std::string_view value, Doc& doc) {
   return decodeDocHead(value, doc) &&
-         forEachBlock(value, [&](const DocBlock& block) { doc.Blocks.push_back(block); });
+         forEachBlock(value, [&](const DocBlock& block, const DocRuns& runs) {
+           doc.Blocks.push_back(block);
+           runs([&](const DocRun& run) { doc.Blocks.back().Runs.push_back(run); });
+         });
 }

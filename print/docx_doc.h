@@ -52,6 +52,17 @@ struct Doc {
 bool decodeDoc(std::string_view value, Doc& doc);
 // The same without its blocks, which are only checked: `forEachBlock` reads them later.
 bool decodeDocHead(std::string_view value, Doc& doc);
-// Decodes the blocks of the `Doc` one at a time and hands each to `take`, so that only one is in
-// memory at a time; false at the first block with a member of the wrong type.
-bool forEachBlock(std::string_view value, const std::function<void(const DocBlock&)>& take);
+
+// Hands each run of a paragraph, in order, to `take`.
+using DocRuns = std::function<void(const std::function<void(const DocRun&)>& take)>;
+// Hands every block of a document, in order, to `take`: a block, and the runs that come after
+// those in its `Runs`. Blocks and runs can come one at a time, so that a document of millions of
+// them never has to be in memory as a whole.
+using DocBlocks =
+    std::function<void(const std::function<void(const DocBlock&, const DocRuns&)>& take)>;
+
+// Decodes the blocks of the `Doc` one at a time and hands each to `take`, its runs one at a time
+// after it; false at the first block with a member of the wrong type. Run `decodeDocHead` first,
+// which checks them all.
+bool forEachBlock(std::string_view value,
+                  const std::function<void(const DocBlock&, const DocRuns&)>& take);

@@ -137,7 +137,14 @@ std::string footerXML(const std::string& credit) {
 std::optional<PackedData> documentXML(const DocBlocks& blocks) {
   Deflater xml;
   xml.write(kDocumentStart);
-  blocks([&](const DocBlock& block) { xml.write(blockXML(block)); });
+  blocks([&](const DocBlock& block, const DocRuns& more) {
+    auto paragraph = paragraphStyle(block);
+    if (!paragraph) return xml.write(blockXML(block));
+    xml.write(paraStartXML(paragraph->style, block.Align, paragraph->space, paragraph->keep));
+    for (const DocRun& run : block.Runs) xml.write(runXML(paragraph->size, run));
+    more([&](const DocRun& run) { xml.write(runXML(paragraph->size, run)); });
+    xml.write(kParaEnd);
+  });
   xml.write(kDocumentEnd);
   return xml.finish();
 }
@@ -193,7 +200,7 @@ ZipResult makeDocx(const std::string& title, const std::string& credit, const Do
 
 DocBlocks eachOf(const std::vector<DocBlock>& blocks) {
   return [&blocks](const auto& take) {
-    for (const DocBlock& block : blocks) take(block);
+    for (const DocBlock& block : blocks) take(block, [](const auto&) {});
   };
 }
 

@@ -8,12 +8,6 @@
 #include "print/docx_doc.h"
 #include "print/zip.h"
 
-#include <functional>
-
-// Hands every block of a document, in order, to `take`. Blocks can come one at a time, so that a
-// document of millions of them never has to be in memory as a whole.
-using DocBlocks = std::function<void(const std::function<void(const DocBlock&)>& take)>;
-
 // The blocks of a list.
 DocBlocks eachOf(const std::vector<DocBlock>& blocks);
 

@@ -164,8 +164,7 @@ RootHandler handler(std::function<void()> quit) {
     }
     seen();
     auto route = routes->find(req.path);
-    if (route == routes->end() || !route->second.api || cleanPath(req.path) != req.path)
-      return admission;
+    if (route == routes->end() || !route->second.api) return admission;
     admission.refusal = apiRefusal(req);
     admission.keepsBody = !admission.refusal;
     return admission;

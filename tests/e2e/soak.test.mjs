@@ -31,7 +31,7 @@ test(`${IDLE} idle connections held while ${CLIENTS} clients make ${REQUESTS} mi
   // A print window is a process started for each print; a shell stub keeps that cheap.
   const dirs = makeHome({ browser: 'stub' });
   fs.writeFileSync(path.join(dirs.bin, 'chromium'), '#!/bin/sh\nexit 0\n', { mode: 0o755 });
-  const plim = await startPlim({ bin: 'plim-localsite', dirs, env: JSON.parse(process.env.SOAK_ENV ?? '{}') });
+  const plim = await startPlim({ bin: 'plim-localsite', dirs });
   const pid = plim.proc.pid;
   const idle = [];
   try {
