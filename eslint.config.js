@@ -6,6 +6,7 @@ const browser = {
   clearTimeout: "readonly", setInterval: "readonly", Blob: "readonly", Element: "readonly",
   performance: "readonly", location: "readonly", Event: "readonly", Intl: "readonly",
   BroadcastChannel: "readonly", TextEncoder: "readonly", console: "readonly",
+  requestAnimationFrame: "readonly",
 };
 const rules = {
   "no-undef": "error",

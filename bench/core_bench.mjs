@@ -1,5 +1,8 @@
 // normalize and summary over a year of sales at the cap (100,000), the load that the sales screen
-// and the reports redraw on every change. Run: node bench/core_bench.mjs
+// and the reports redraw on every change; and the two report files of the reports pane over the
+// same year: the CSV text, the Word description (no list of sales beyond a month), and the Word
+// description of a month that holds all 100,000 sales, each of them a row of its list.
+// Run: node bench/core_bench.mjs
 import { createRequire } from "node:module";
 import { performance } from "node:perf_hooks";
 import { SALES, median, yearOfSalesText } from "./lib/year.mjs";
@@ -8,7 +11,9 @@ import { SALES, median, yearOfSalesText } from "./lib/year.mjs";
 const Core = createRequire(import.meta.url)("../web/core.js");
 
 const RUNS = 15;
-const TARGETS = { normalize: 300, summary: 15 };
+const TARGETS = {
+  normalize: 300, summary: 15, reportCsv: 300, reportDoc: 300, "reportDoc, one month": 300,
+};
 
 // The document as the page receives it: parsed JSON text, so no record is shared with a warm copy.
 const rawDocument = () => yearOfSalesText();
@@ -38,8 +43,24 @@ const summaryMs = measure(
   () => doc
 );
 
+const csvMs = measure((d) => Core.reportCsv(d, "2024-01-01", "2024-12-31"), () => doc);
+const docMs = measure((d) => Core.reportDoc(d, "2024-01-01", "2024-12-31"), () => doc);
+// The same sales laid over the 31 days of March, in their order.
+const month = {
+  ...doc,
+  sales: doc.sales.map((x, i) => {
+    const day = 1 + Math.floor((i * 31) / doc.sales.length);
+    return { ...x, day: "2024-03-" + String(day).padStart(2, "0") };
+  }),
+};
+const monthMs = measure((d) => Core.reportDoc(d, "2024-03-01", "2024-03-31"), () => month);
+
 console.log(`sales: ${doc.sales.length}, document: ${(text.length / 1e6).toFixed(1)} MB of JSON`);
-for (const [name, ms] of [["normalize", normalizeMs], ["summary", summaryMs]]) {
+const results = [
+  ["normalize", normalizeMs], ["summary", summaryMs],
+  ["reportCsv", csvMs], ["reportDoc", docMs], ["reportDoc, one month", monthMs],
+];
+for (const [name, ms] of results) {
   const verdict = ms < TARGETS[name] ? "ok" : "OVER TARGET";
   console.log(`${name}: median ${ms.toFixed(1)} ms over ${RUNS} runs (target < ${TARGETS[name]} ms) ${verdict}`);
 }

@@ -3,14 +3,18 @@
 # what is missing, so a second run is quick. Needs root (or sudo) for apt-get.
 #   scripts/setup.sh          what building and running the register needs
 #   scripts/setup.sh --tests  and what the tests need besides
+#   scripts/setup.sh --fuzz   what the tests need, and clang for the fuzz targets (scripts/fuzz.sh)
 set -eu
 cd "$(dirname "$0")/.."
 
 packages="cmake g++ make pkg-config libboost-dev nlohmann-json3-dev libcurl4-openssl-dev zlib1g-dev
   chromium fonts-noto-color-emoji"
-if [ "${1:-}" = "--tests" ]; then
+if [ "${1:-}" = "--tests" ] || [ "${1:-}" = "--fuzz" ]; then
   packages="$packages libgtest-dev nodejs npm iproute2 util-linux poppler-utils python3 python3-docx
-    unzip libxml2-utils libreoffice-writer-nogui"
+    unzip libxml2-utils libxml2-dev libreoffice-writer-nogui libreoffice-calc-nogui"
+fi
+if [ "${1:-}" = "--fuzz" ]; then
+  packages="$packages libxml2-dev clang"
 fi
 
 missing=""

@@ -18,6 +18,7 @@
 
 #include "platform/platform.h"
 #include "server/ascii.h"
+#include "server/request_head.h"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -34,7 +35,6 @@ constexpr auto kReplyLimit = std::chrono::seconds(60);
 // long before the close; a close with unread data would reset the connection, and the client
 // could lose the reply.
 constexpr auto kLinger = std::chrono::seconds(2);
-constexpr std::uint32_t kHeaderBytes = 1 << 20;
 // Room for the whole announced length of a body is made only once this much has arrived, so an
 // announcement alone holds little memory.
 constexpr std::size_t kFirstRoom = 1 << 20;
@@ -42,42 +42,6 @@ constexpr std::size_t kScratch = 1 << 16;
 // Open files left to everything but connections: stored files, pipes, the programs started.
 constexpr std::size_t kReservedFiles = 64;
 constexpr std::size_t kMostConnections = 4096;
-
-// An absolute-form target ("http://127.0.0.1:47938/api/ping") names its authority; the rest is
-// the path and query. Empty authority for the usual origin form.
-std::pair<std::string_view, std::string_view> splitTarget(std::string_view target) {
-  for (std::string_view scheme : {"http://", "https://"}) {
-    if (target.size() < scheme.size() ||
-        !equalIgnoringCase(target.substr(0, scheme.size()), scheme))
-      continue;
-    std::string_view rest = target.substr(scheme.size());
-    std::size_t slash = rest.find_first_of("/?");
-    if (slash == std::string_view::npos) return {rest, "/"};
-    if (rest[slash] == '?') return {rest.substr(0, slash), ""};
-    return {rest.substr(0, slash), rest.substr(slash)};
-  }
-  return {{}, target};
-}
-
-Request toRequest(const http::request_parser<http::buffer_body>& parser) {
-  const auto& head = parser.get();
-  Request req;
-  req.method = std::string(head.method_string());
-  req.target = std::string(head.target());
-  for (const auto& field : head) {
-    req.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
-  }
-  req.host = req.header("Host");
-  auto [authority, rest] = splitTarget(req.target);
-  std::string origin = std::string(rest.empty() ? std::string_view("/") : rest);
-  if (rest.starts_with('?')) origin.insert(0, 1, '/');
-  // The guard compares the Host header; a target that names another address must not pass it.
-  if (!authority.empty() && authority != req.host) req.host.clear();
-  auto question = origin.find('?');
-  req.path = origin.substr(0, question);
-  if (question != std::string::npos) req.query = origin.substr(question + 1);
-  return req;
-}
 
 int hostCount(const Request& req) {
   int count = 0;
@@ -151,9 +115,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void readHeader() {
     parser_.emplace();
-    // Not boost::none: Boost 1.74 compares a length with an empty limit as greater than it.
-    parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
-    parser_->header_limit(kHeaderBytes);
+    limitParser(*parser_);
     req_ = Request();
     filled_ = wanted_ = 0;
     announcedOverCap_ = false;
@@ -349,7 +311,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::list<Connection*>::iterator self_;
   beast::tcp_stream stream_;
   beast::flat_buffer buffer_;
-  std::optional<http::request_parser<http::buffer_body>> parser_;
+  std::optional<RequestParser> parser_;
   Request req_;
   http::response<http::string_body> response_;
   std::vector<char> scratch_;

@@ -121,6 +121,13 @@ std::string cleanPath(std::string_view path) {
   return clean;
 }
 
+bool fromAnotherSite(const Request& request) {
+  std::string site = request.header("Sec-Fetch-Site");
+  if (!site.empty() && site != "same-origin" && site != "none") return true;
+  std::string origin = request.header("Origin");
+  return !origin.empty() && origin != "http://" + addr();
+}
+
 RootHandler handler(std::function<void()> quit) {
   std::string registerPage = fillPage(app().PageHTML, std::nullopt, std::nullopt);
   auto routes = std::make_shared<std::map<std::string, Route, std::less<>>>();
@@ -147,7 +154,8 @@ RootHandler handler(std::function<void()> quit) {
   r["/api/news"] = api(apiNews);
   r["/api/adseen"] = api(apiAdSeen);
   r["/api/quit"] = api(apiQuit(std::move(quit)));
-  r["/gosite"] = page([](const Request&) {
+  r["/gosite"] = page([](const Request& req) {
+    if (fromAnotherSite(req)) return plainText(403, "forbidden");
     goSite();
     return emptyReply(204);
   });

@@ -11,6 +11,10 @@ RootHandler handler(std::function<void()> quit);
 
 // The pieces of the frame, for the routes' own tests.
 Reply apiRoute(const ApiHandler& api, const Request& request);
+// True when the browser says that a page of another site sent the request. "/gosite" needs no
+// token, so without this any page could point an image at it and have the browser opened. A
+// request that says nothing (a typed address, a program) counts as the program's own.
+bool fromAnotherSite(const Request& request);
 // The path in its clean form: no doubled slashes, no "." or ".." segments.
 std::string cleanPath(std::string_view path);
 // The JSON reply body: the value compact and escaped, then one line feed.

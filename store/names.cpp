@@ -99,13 +99,29 @@ std::optional<std::string> freePath(const std::string& folder, const std::string
 
 std::optional<std::string> writeNewFile(const std::string& folder, const std::string& base,
                                         const std::string& ext, std::string_view bytes) {
+  // Written whole under a name of its own first, then given the free name in one step: a save cut
+  // off by a crash leaves at most that temporary file, never half a file under a name the user
+  // sees. The random part keeps two overlapping saves of one name off each other's file.
+  unsigned char random[6];
+  if (!platform::randomBytes(random, sizeof random)) return std::nullopt;
+  std::string temporary = base + ext + ".";
+  for (unsigned char b : random)
+    temporary += "0123456789abcdef"[b >> 4], temporary += "0123456789abcdef"[b & 15];
+  temporary = platform::joinPath(folder, temporary + ".part");
+  if (platform::writeFileSynced(temporary, bytes)) {
+    platform::removeFile(temporary);
+    return std::nullopt;
+  }
   for (int counter = 1; counter <= kMaxCandidates; ++counter) {
     std::string path = candidate(folder, base, ext, counter);
     if (platform::pathStatus(path) != platform::PathStatus::Missing) continue;
     bool taken = false;
-    if (!platform::createFileExclusive(path, bytes, taken)) return path;
-    if (taken) continue;  // another save took the name in between
-    return std::nullopt;
+    if (!platform::renameNoReplace(temporary, path, taken)) {
+      platform::syncFolder(folder);
+      return path;
+    }
+    if (!taken) break;  // another save took the name in between
   }
+  platform::removeFile(temporary);
   return std::nullopt;
 }

@@ -13,7 +13,8 @@ std::string safeName(std::string_view name, std::string_view fallback);
 std::optional<std::string> freePath(const std::string& folder, const std::string& base,
                                     const std::string& ext);
 
-// Writes the bytes to a new file under the first free name, created exclusively so that two
-// overlapping saves never take the same name. Returns the path, or nullopt when it failed.
+// Writes the bytes to a new file under the first free name: written whole beside it, then renamed
+// to the name only if no file has it yet, so that two overlapping saves never take the same name
+// and a crash never leaves half a file under it. Returns the path, or nullopt when it failed.
 std::optional<std::string> writeNewFile(const std::string& folder, const std::string& base,
                                         const std::string& ext, std::string_view bytes);

@@ -36,7 +36,7 @@ async function sellerWorks(plim, what) {
 }
 
 test('1,000 idle connections under a limit of 1,024 open files leave the program serving', async () => {
-  const plim = await startPlim({ browser: 'none', openFiles: 1024 });
+  const plim = await startPlim({ browser: 'none', wrap: ['/bin/sh', '-c', 'ulimit -n 1024 && exec "$0"'] });
   try {
     const sockets = await idleConnections(1000);
     await sellerWorks(plim, 'during');

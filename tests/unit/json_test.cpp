@@ -47,6 +47,13 @@ TEST(JsonString, DecodesEscapesAndHalfASurrogatePairAsTheReplacementCharacter) {
   for (const auto& c : cases) EXPECT_EQ(jsonString(c.text), c.want) << c.text;
 }
 
+std::string nested(std::size_t depth, std::string_view open = "[", std::string_view close = "]") {
+  std::string text;
+  for (std::size_t i = 0; i < depth; ++i) text += open;
+  for (std::size_t i = 0; i < depth; ++i) text += close;
+  return text;
+}
+
 TEST(Fields, ReadsMembersWithoutRegardToCaseAndRefusesWrongTypes) {
   Fields f(R"({"Name":"a","NAME":"b","n":5,"f":1.5,"big":18446744073709551615,
                "list":["x","y"],"bad":["x",1],"flag":true,"none":null,"na\u006De2":"c"})");
@@ -81,7 +88,7 @@ TEST(Fields, AWrongTypeFailsEvenWhenAnotherMemberOfTheNameIsRight) {
 // Members the record does not have are never decoded: their size, depth or content cannot change
 // what is read.
 TEST(Fields, MembersTheRecordDoesNotHaveNeverCount) {
-  std::string deep = std::string(1000000, '[') + std::string(1000000, ']');
+  std::string deep = nested(1000000);
   std::string cases[] = {
       R"({"other":1e400,"url":"https://x"})",
       "{\"other\":\"\xFF\",\"url\":\"https://x\"}",

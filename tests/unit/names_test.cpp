@@ -79,6 +79,8 @@ TEST_F(Folder, WriteNewFileNeverOverwrites) {
   EXPECT_EQ(second, path("r (3).pdf"));
   EXPECT_EQ(platform::readFile(path("r (3).pdf")), "two");
   EXPECT_EQ(platform::readFile(path("r.pdf")), "x");
+  // Nothing but the three files: the bytes went through a temporary file that is gone again.
+  EXPECT_EQ(platform::listFolder(dir.string()).size(), 3u);
 }
 
 TEST_F(Folder, WriteNewFileReportsAFolderThatCannotHoldIt) {

@@ -36,6 +36,31 @@ TEST(CleanPath, RemovesDoubledSlashesAndDotSegments) {
   for (const auto& c : cases) EXPECT_EQ(cleanPath(c.path), c.want) << c.path;
 }
 
+TEST(FromAnotherSite, TrustsOnlyTheProgramsOwnPagesOrSilence) {
+  setAddr(47938);
+  struct Case {
+    std::string fetchSite, origin;
+    bool refused;
+  } cases[] = {
+      {"", "", false},             // a typed address, another program
+      {"same-origin", "", false},  // the footer's link in the register window
+      {"none", "", false},         // opened by the user
+      {"same-origin", "http://127.0.0.1:47938", false},
+      {"same-site", "", true},  // 127.0.0.1 on another port
+      {"cross-site", "", true},
+      {"", "http://127.0.0.1:8700", true},
+      {"", "http://localhost:47938", true},
+      {"", "null", true},  // a sandboxed frame
+      {"same-origin", "http://evil.example", true},
+  };
+  for (const auto& c : cases) {
+    Request r;
+    if (!c.fetchSite.empty()) r.headers.emplace_back("sec-fetch-site", c.fetchSite);
+    if (!c.origin.empty()) r.headers.emplace_back("Origin", c.origin);
+    EXPECT_EQ(fromAnotherSite(r), c.refused) << c.fetchSite << " " << c.origin;
+  }
+}
+
 Request apiRequest(std::string method, std::string token) {
   Request r;
   r.method = std::move(method);

@@ -29,12 +29,10 @@ function methodLines(byM) {
   return lines.length ? lines.join("<br>") : "—";
 }
 
-// The summary's products, largest sum first; equal sums keep the order they were first met in.
+// The summary's products, largest sum first; the sort is stable, so equal sums keep the order
+// they were first met in.
 function productsBySum(byP) {
-  var list = Array.from(byP.values());
-  return list.map(function (e, i) { return { e: e, i: i }; })
-    .sort(function (a, b) { return b.e.sum - a.e.sum || a.i - b.i; })
-    .map(function (x) { return x.e; });
+  return Array.from(byP.values()).sort(function (a, b) { return b.sum - a.sum; });
 }
 
 function saleItems(items) {
@@ -80,13 +78,9 @@ function printReport(from, to, list) {
     .catch(function (e) { Base.toast(e.message, null, true); });
 }
 
-function pdfName() {
-  return "מכירות " + Core.dShow(RF) + (RF !== RT ? " עד " + Core.dShow(RT) : "");
-}
-
 function savePdf() {
   Base.busy("מכינים PDF...");
-  Base.api("/api/pdf", { name: pdfName(), data: reportRequest(RF, RT, true), parts: [] }).then(
+  Base.api("/api/pdf", { name: Core.reportName(RF, RT), data: reportRequest(RF, RT, true), parts: [] }).then(
     function () {
       Base.busy("");
       savedInFolder("קובץ ה-PDF");

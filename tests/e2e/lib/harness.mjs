@@ -117,7 +117,9 @@ export class Plim {
     this.name = name;
     this.port = PORT;
     this.stderr = '';
+    this.stdout = '';
     proc.stderr.on('data', (d) => { this.stderr += d; });
+    proc.stdout.on('data', (d) => { this.stdout += d; });
     this.exited = new Promise((resolve) => proc.once('exit', (code, signal) => resolve(code ?? signal)));
     this.configDir = path.join(dirs.config, 'DralenPlim');
     this.outputDir = path.join(dirs.docs, 'Tavrelo');
@@ -145,10 +147,11 @@ export class Plim {
   }
 }
 
-// `openFiles` starts it under that limit of open files (soft and hard).
-export function spawnPlim(dirs, { bin = 'plim', env = {}, openFiles } = {}) {
+// `wrap` is a command that runs the program as its last argument (for example in a mount
+// namespace of its own); the program's process id is then the wrapper's, which execs it.
+export function spawnPlim(dirs, { bin = 'plim', env = {}, wrap = [] } = {}) {
   const program = path.join(binDir, bin);
-  const [command, args] = openFiles ? ['/bin/sh', ['-c', `ulimit -n ${openFiles} && exec "$0"`, program]] : [program, []];
+  const [command, ...args] = wrap.length ? [...wrap, program] : [program];
   const proc = spawn(command, args, {
     cwd: dirs.root,
     env: {
@@ -162,7 +165,7 @@ export function spawnPlim(dirs, { bin = 'plim', env = {}, openFiles } = {}) {
       ASAN_OPTIONS: 'detect_leaks=0',
       ...env,
     },
-    stdio: ['ignore', 'ignore', 'pipe'],
+    stdio: ['ignore', 'pipe', 'pipe'],
   });
   return new Plim(dirs, proc, bin);
 }
