@@ -289,20 +289,8 @@ Failure syncFolder(const std::string& folder) {
 }
 
 std::optional<std::string> readFile(const std::string& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return std::nullopt;
-  struct stat st;
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   std::string out;
-  out.reserve(static_cast<std::size_t>(st.st_size));
-  char buf[1 << 16];
-  for (;;) {
-    ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-  }
+  if (!appendFile(path, out)) return std::nullopt;
   return out;
 }
 
@@ -439,20 +427,24 @@ bool appendFile(const std::string& path, std::string& out) {
   if (fd.get() < 0) return false;
   struct stat st;
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  std::size_t before = out.size();
-  out.reserve(before + static_cast<std::size_t>(st.st_size));
-  // Through a small buffer: reading straight into the string would first have to fill it.
-  char buf[1 << 16];
+  const std::size_t before = out.size();
+  // Straight into the string, in one read of the length the file has: a data document is tens of
+  // megabytes. The byte more shows, by the next read, whether the file has grown since.
+  out.resize(before + static_cast<std::size_t>(st.st_size) + 1);
+  std::size_t filled = before;
   for (;;) {
-    ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (filled == out.size()) out.resize(out.size() + (1 << 16));
+    ssize_t n = ::read(fd.get(), out.data() + filled, out.size() - filled);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       out.resize(before);
       return false;
     }
-    if (n == 0) return true;
-    out.append(buf, static_cast<std::size_t>(n));
+    if (n == 0) break;
+    filled += static_cast<std::size_t>(n);
   }
+  out.resize(filled);
+  return true;
 }
 
 // --- printing: PDF files ---------------------------------------------------------------------

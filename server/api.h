@@ -15,7 +15,7 @@ inline constexpr const char* kNotFound = "לא נמצא";
 
 class ApiResult {
  public:
-  enum class Kind { Nothing, Value, Error };
+  enum class Kind { Nothing, Value, ReplyValue, Error };
 
   static ApiResult nothing() { return ApiResult(Kind::Nothing, ""); }
   // A reply value given as JSON text; the envelope writes it in the compact, escaped reply form.
@@ -23,11 +23,17 @@ class ApiResult {
     return ApiResult(Kind::Value, std::move(jsonText));
   }
   static ApiResult value(const Json& v) { return json(dumpJson(v)); }
+  // A reply value already in the compact, escaped reply form (rawjson::appendCompactValue), sent
+  // as it stands: a stored document of tens of megabytes then passes through in one pass.
+  static ApiResult replyJson(std::string replyText) {
+    return ApiResult(Kind::ReplyValue, std::move(replyText));
+  }
   static ApiResult error(std::string message) { return ApiResult(Kind::Error, std::move(message)); }
 
   Kind kind() const { return kind_; }
   // The JSON text of a value, or the message of an error.
   const std::string& text() const { return text_; }
+  std::string takeText() { return std::move(text_); }
 
  private:
   ApiResult(Kind kind, std::string text) : kind_(kind), text_(std::move(text)) {}

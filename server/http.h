@@ -1,10 +1,19 @@
 #pragma once
 // The request and reply as the rest of the program sees them. The HTTP library stays inside
 // server/http_server.cpp.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "server/rawjson.h"
+
+// Where a body's first JSON value lies, when the server looked for it while the body arrived.
+struct CheckedBody {
+  bool checked = false;
+  std::optional<rawjson::Extent> value;  // nullopt: the body holds no complete value
+};
 
 struct Request {
   std::string method;  // as received, letter case kept
@@ -16,6 +25,7 @@ struct Request {
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;      // at most the body cap
   bool bodyCut = false;  // the body went on past the cap
+  CheckedBody bodyJson;  // only for the routes that ask for it (Listener::serve)
 
   // The first value of a header, names compared without regard to case; empty when absent.
   std::string header(std::string_view name) const;

@@ -18,6 +18,7 @@
 
 #include "platform/platform.h"
 #include "server/ascii.h"
+#include "server/json_body.h"
 #include "server/request_head.h"
 
 namespace asio = boost::asio;
@@ -69,6 +70,7 @@ struct Server {
   tcp::acceptor acceptor{io};
   asio::steady_timer retry{io};
   const RootHandler* handler = nullptr;
+  JsonBodyFilter checkJsonBody;
   std::list<Connection*> connections;
   std::size_t most = kMostConnections;
 
@@ -116,6 +118,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void readHeader() {
     parser_.emplace();
     limitParser(*parser_);
+    watch_.reset();
     req_ = Request();
     filled_ = wanted_ = 0;
     announcedOverCap_ = false;
@@ -147,6 +150,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     Admission admission = server_.handler->admit(req_);
     if (admission.refusal) return refuse(std::move(*admission.refusal));
     keepsBody_ = admission.keepsBody;
+    watch_.emplace(keepsBody_ && server_.checkJsonBody && server_.checkJsonBody(req_));
     setIdle(!keepsBody_);
     readBody();
   }
@@ -177,6 +181,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
     buffer_.consume(early);
     filled_ = early;
+    arrived();
     readAnnounced();
   }
 
@@ -195,6 +200,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
                             [self = shared_from_this()](beast::error_code ec, std::size_t n) {
                               self->stream_.expires_never();
                               self->filled_ += n;
+                              self->arrived();
                               if (ec) return self->bodyBrokeOff(ec);
                               self->readAnnounced();
                             });
@@ -221,9 +227,18 @@ class Connection : public std::enable_shared_from_this<Connection> {
                           [self = shared_from_this(), before](beast::error_code ec, std::size_t) {
                             self->stream_.expires_never();
                             self->filled_ += before - self->parser_->get().body().size;
+                            self->arrived();
                             if (ec && ec != http::error::need_buffer) return self->bodyBrokeOff(ec);
                             self->readChunks();
                           });
+  }
+
+  // Hands what has come of a kept body to the JSON check that follows it. Once room for the whole
+  // announced body is made, its buffer stays where it is until the request is served.
+  void arrived() {
+    if (!keepsBody_ || !watch_) return;
+    bool stays = !parser_->chunked() && req_.body.size() == wanted_;
+    watch_->arrived(std::string_view(req_.body.data(), std::min(filled_, kBodyCap)), stays);
   }
 
   // A sender that stopped sending and still listens gets its reply; a connection that timed out,
@@ -253,6 +268,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
       std::thread([self]() mutable {
         std::optional<Reply> reply;
         try {
+          // Here rather than on the thread of all connections: the rest of the check can take a
+          // while on a large body.
+          if (self->watch_) self->watch_->ended(self->req_);
           reply = self->server_.handler->serve(self->req_);
         } catch (const std::exception&) {
           // A handler that ran out of a resource: this one request fails, the server goes on.
@@ -313,6 +331,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   beast::flat_buffer buffer_;
   std::optional<RequestParser> parser_;
   Request req_;
+  // Reads req_.body on a thread of its own while the body arrives: declared after req_, so that
+  // it ends before req_ goes.
+  std::optional<JsonBodyWatch> watch_;
   http::response<http::string_body> response_;
   std::vector<char> scratch_;
   std::size_t wanted_ = 0;
@@ -386,12 +407,13 @@ std::unique_ptr<Listener> Listener::open(int port) {
 
 int Listener::port() const { return impl_->acceptor.local_endpoint().port(); }
 
-void Listener::serve(const RootHandler& handler) {
+void Listener::serve(const RootHandler& handler, const JsonBodyFilter& checkJsonBody) {
   platform::returnLargeBlocks();
   std::size_t files = platform::raiseOpenFileLimit();
   impl_->most = std::clamp<std::size_t>(files > kReservedFiles ? files - kReservedFiles : 1, 1,
                                         kMostConnections);
   impl_->handler = &handler;
+  impl_->checkJsonBody = checkJsonBody;
   impl_->accept();
   for (;;) {
     try {

@@ -28,6 +28,10 @@ struct RootHandler {
   }
 };
 
+// Tells from a request's header whether its route wants the body's first JSON value found while
+// the body arrives (Request::bodyJson), so that the check is done when the last byte is in.
+using JsonBodyFilter = std::function<bool(const Request& head)>;
+
 // Bodies are read up to this many bytes; a longer body is cut there (Request::bodyCut) and its
 // connection closed after the reply.
 inline constexpr std::size_t kBodyCap = 41943040;  // 40 MiB
@@ -42,7 +46,7 @@ class Listener {
 
   int port() const;
   // Serves connections until accepting fails for good.
-  void serve(const RootHandler& handler);
+  void serve(const RootHandler& handler, const JsonBodyFilter& checkJsonBody = {});
 
  private:
   struct Impl;

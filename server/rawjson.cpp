@@ -3,32 +3,86 @@
 // is one well-formed JSON value, store exactly its bytes, and later send it back compacted and
 // escaped. General JSON libraries build a tree first and run 4 to 25 times slower than a plain
 // write of the same bytes, which on a register with a season of sales is a few hundred
-// milliseconds per save. A single pass over the bytes is several times faster, so these two passes
-// are written here, and nothing else: structured values still go through the library
-// (server/json.h).
+// milliseconds per save. One pass over the bytes is several times faster, so that pass is written
+// here, and nothing else: structured values still go through the library (server/json.h).
 //
-// The validator keeps its own stack of open containers instead of recursing, so a body nested a
-// million levels deep is just a long body. The writer needs no stack at all.
+// The pass is one state machine that can stop at any byte and go on when more bytes come, so that
+// a body is checked while it arrives and the check is done when its last byte is in. It keeps its
+// own stack of open containers instead of recursing, so a body nested a million levels deep is
+// just a long body. The same pass can write the compact reply form as it goes: it copies the runs
+// that need no change in bulk and writes only where white space goes or an escape comes in.
+// Inside strings it looks at eight bytes at a time for the bytes that end a plain run.
 #include "server/rawjson.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
-#include <vector>
+#include <system_error>
+#include <thread>
 
 namespace rawjson {
+
+enum class FirstValueReader::State : unsigned char {
+  Start,  // before a possible byte order mark
+  Lead,   // white space before the value
+  Value,  // a value expected
+  ArrayFirst,
+  ObjectFirst,
+  Name,  // a member's name expected (after a comma)
+  InName,
+  Colon,
+  InString,
+  // Numbers: after the minus, a leading zero, integer digits, the dot, fraction digits, the e,
+  // the exponent's sign, its digits.
+  Minus,
+  Zero,
+  Integer,
+  Dot,
+  Fraction,
+  Exponent,
+  ExponentSign,
+  ExponentDigits,
+  AfterValue,
+  Done,
+  Failed,
+};
+
 namespace {
 
 using Byte = unsigned char;
+using State = FirstValueReader::State;
+
+static_assert(std::endian::native == std::endian::little,
+              "the eight-byte scan takes the first byte of a word as its lowest");
 
 constexpr bool isSpace(Byte c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 constexpr bool isDigit(Byte c) { return static_cast<unsigned>(c - '0') < 10u; }
 constexpr bool isHex(Byte c) { return isDigit(c) || static_cast<unsigned>((c | 0x20) - 'a') < 6u; }
 
-// How the validator treats each byte inside a string. The lead bytes of UTF-8 sequences are
-// sorted by the length they announce; kTwoByte is the common case of Hebrew text.
-enum StringByte : Byte { kPlain, kQuote, kBackslash, kControl, kTwoByte, kLongerByte, kNotLead };
+const Byte* bytesOf(std::string_view text) { return reinterpret_cast<const Byte*>(text.data()); }
 
-constexpr std::array<Byte, 256> makeStringBytes() {
+const Byte* skipSpace(const Byte* p, const Byte* end) {
+  while (p != end && isSpace(*p)) ++p;
+  return p;
+}
+
+// How a byte inside a string is treated. The lead bytes of UTF-8 sequences are sorted by the
+// length they announce; kTwoByte is the common case of Hebrew text. kEscaped marks the three
+// characters that the reply form writes as escapes.
+enum StringByte : Byte {
+  kPlain,
+  kQuote,
+  kBackslash,
+  kControl,
+  kTwoByte,
+  kLongerByte,
+  kNotLead,
+  kEscaped
+};
+
+constexpr std::array<Byte, 256> makeStringBytes(bool reply) {
   std::array<Byte, 256> table{};
   for (int c = 0; c < 256; ++c) {
     table[c] = c < 0x20   ? kControl
@@ -40,24 +94,53 @@ constexpr std::array<Byte, 256> makeStringBytes() {
   }
   table['"'] = kQuote;
   table['\\'] = kBackslash;
+  if (reply) table['<'] = table['>'] = table['&'] = kEscaped;
   return table;
 }
-constexpr auto kStringBytes = makeStringBytes();
+constexpr auto kStringBytes = makeStringBytes(false);
+constexpr auto kReplyStringBytes = makeStringBytes(true);
 
-const Byte* skipSpace(const Byte* p, const Byte* end) {
-  while (p != end && isSpace(*p)) ++p;
-  return p;
-}
+// Eight bytes at a time: a mask with the high bit of each byte that ends a plain run. Only the
+// lowest marked byte is sure to be one (the subtractions borrow upwards), and only it is used.
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHighs = 0x8080808080808080u;
+constexpr std::uint64_t zeroBytes(std::uint64_t w) { return (w - kOnes) & ~w & kHighs; }
+constexpr std::uint64_t bytesEqual(std::uint64_t w, Byte c) { return zeroBytes(w ^ (kOnes * c)); }
 
+// Eight bytes at a time too: a byte is a digit when it differs from '0' by at most 9; the addition
+// marks every larger difference.
 const Byte* skipDigits(const Byte* p, const Byte* end) {
+  while (end - p >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    const std::uint64_t offset = w ^ (kOnes * '0');
+    const std::uint64_t others = ((offset + kOnes * 0x76) | offset) & kHighs;
+    if (others != 0) return p + std::countr_zero(others) / 8;
+    p += 8;
+  }
   while (p != end && isDigit(*p)) ++p;
   return p;
 }
 
+template <bool kReply>
+std::uint64_t runEnds(const Byte* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  std::uint64_t ends = bytesEqual(w, '"') | bytesEqual(w, '\\') |
+                       ((w - kOnes * 0x20) & ~w & kHighs)  // control characters
+                       | (w & kHighs);                     // UTF-8
+  if constexpr (kReply) ends |= bytesEqual(w, '<') | bytesEqual(w, '>') | bytesEqual(w, '&');
+  return ends;
+}
+
+std::string_view replacementOf(Byte c) {
+  return c == '<' ? "\\u003c" : c == '>' ? "\\u003e" : "\\u0026";
+}
+
 // The end of the three- or four-byte UTF-8 sequence at p, or nullptr when it is not one by
-// RFC 3629: overlong forms, surrogates encoded in UTF-8, code points past U+10FFFF and cut-off
-// sequences are refused.
-const Byte* skipLongUtf8(const Byte* p, const Byte* end) {
+// RFC 3629: overlong forms, surrogates encoded in UTF-8 and code points past U+10FFFF are refused.
+// The caller has checked that the whole sequence is there.
+const Byte* skipLongUtf8(const Byte* p) {
   const Byte lead = p[0];
   const std::size_t length = lead < 0xF0 ? 3 : 4;
   Byte low = 0x80, high = 0xBF;  // the allowed range of the second byte
@@ -65,245 +148,500 @@ const Byte* skipLongUtf8(const Byte* p, const Byte* end) {
   if (lead == 0xED) high = 0x9F;
   if (lead == 0xF0) low = 0x90;
   if (lead == 0xF4) high = 0x8F;
-  if (static_cast<std::size_t>(end - p) < length || p[1] < low || p[1] > high) return nullptr;
+  if (p[1] < low || p[1] > high) return nullptr;
   for (std::size_t i = 2; i < length; ++i)
     if ((p[i] & 0xC0) != 0x80) return nullptr;
   return p + length;
 }
 
-// The end of the escape that starts with the backslash at p, or nullptr. Any four hex digits are
-// an escape, lone surrogates included.
-const Byte* skipEscape(const Byte* p, const Byte* end) {
-  if (end - p < 2) return nullptr;
-  switch (p[1]) {
-    case '"':
-    case '\\':
-    case '/':
-    case 'b':
-    case 'f':
-    case 'n':
-    case 'r':
-    case 't':
-      return p + 2;
-    case 'u':
-      if (end - p < 6) return nullptr;
-      for (int i = 2; i < 6; ++i)
-        if (!isHex(p[i])) return nullptr;
-      return p + 6;
-    default:
-      return nullptr;
+enum class Piece { Closed, More, Fault };
+
+// Where the compact form stands: the first byte not written yet, and the output.
+struct Writer {
+  const Byte* copied;
+  std::string* out;
+
+  void writeUpTo(const Byte* p) {
+    out->append(reinterpret_cast<const char*>(copied), static_cast<std::size_t>(p - copied));
   }
-}
+  void replace(const Byte* p, std::size_t length, std::string_view replacement) {
+    writeUpTo(p);
+    out->append(replacement);
+    copied = p + length;
+  }
+};
 
-// Each skip function below reads one piece from p and returns the position after it, or nullptr
-// when the text does not hold that piece there.
-
-// p is just past the opening quote.
-const Byte* skipStringBody(const Byte* p, const Byte* end) {
+// Reads a string's content from p (inside it) to just past its closing quote. More: the text ends
+// first, and p is left at the start of the unfinished piece (a character or an escape).
+template <bool kReply>
+Piece readString(const Byte*& p, const Byte* const end, Writer& writer) {
+  constexpr const auto& kinds = kReply ? kReplyStringBytes : kStringBytes;
   for (;;) {
-    while (p != end && kStringBytes[*p] == kPlain) ++p;
-    if (p == end) return nullptr;
-    switch (kStringBytes[*p]) {
-      case kQuote:
-        return p + 1;
-      case kTwoByte:
-        if (end - p < 2 || (p[1] & 0xC0) != 0x80) return nullptr;
-        p += 2;
+    for (;;) {
+      if (end - p < 8) {
+        while (p != end && kinds[*p] == kPlain) ++p;
+        if (p == end) return Piece::More;
         break;
-      case kLongerByte:
-        p = skipLongUtf8(p, end);
-        break;
-      case kBackslash:
-        p = skipEscape(p, end);
-        break;
-      default:
-        return nullptr;  // a control character, which must be escaped, or a stray UTF-8 byte
-    }
-    if (p == nullptr) return nullptr;
-  }
-}
-
-// Reads as far as the number goes: at the top level "01" is the value 0 followed by other text;
-// inside a container the same bytes fail at the check for a comma or a closing bracket.
-const Byte* skipNumber(const Byte* p, const Byte* end) {
-  if (*p == '-') ++p;
-  if (p == end || !isDigit(*p)) return nullptr;
-  p = *p == '0' ? p + 1 : skipDigits(p, end);
-  if (p != end && *p == '.') {
-    ++p;
-    if (p == end || !isDigit(*p)) return nullptr;
-    p = skipDigits(p, end);
-  }
-  if (p != end && (*p == 'e' || *p == 'E')) {
-    ++p;
-    if (p != end && (*p == '+' || *p == '-')) ++p;
-    if (p == end || !isDigit(*p)) return nullptr;
-    p = skipDigits(p, end);
-  }
-  return p;
-}
-
-const Byte* skipWord(const Byte* p, const Byte* end, std::string_view word) {
-  if (static_cast<std::size_t>(end - p) < word.size() ||
-      std::memcmp(p, word.data(), word.size()) != 0)
-    return nullptr;
-  return p + word.size();
-}
-
-// A value other than an object or array.
-const Byte* skipScalar(const Byte* p, const Byte* end) {
-  switch (*p) {
-    case '"':
-      return skipStringBody(p + 1, end);
-    case 't':
-      return skipWord(p, end, "true");
-    case 'f':
-      return skipWord(p, end, "false");
-    case 'n':
-      return skipWord(p, end, "null");
-    default:
-      return skipNumber(p, end);
-  }
-}
-
-// A member's name and colon, and the white space up to its value.
-const Byte* skipMemberName(const Byte* p, const Byte* end) {
-  if (p == end || *p != '"' || !(p = skipStringBody(p + 1, end))) return nullptr;
-  p = skipSpace(p, end);
-  if (p == end || *p != ':') return nullptr;
-  return skipSpace(p + 1, end);
-}
-
-// The closing bracket of each opening one: ']' is '[' + 2 and '}' is '{' + 2.
-constexpr Byte closing(Byte open) { return static_cast<Byte>(open + 2); }
-
-// After a value inside the containers in `open`: closes those that end here and steps past a
-// comma to the start of the next value. Returns nullptr on anything else, and p unchanged when
-// `open` is empty.
-const Byte* skipToNextValue(const Byte* p, const Byte* end, std::vector<Byte>& open) {
-  while (!open.empty()) {
-    p = skipSpace(p, end);
-    if (p == end) return nullptr;
-    if (*p == ',')
-      return open.back() == '[' ? skipSpace(p + 1, end)
-                                : skipMemberName(skipSpace(p + 1, end), end);
-    if (*p != closing(open.back())) return nullptr;
-    ++p;
-    open.pop_back();
-  }
-  return p;
-}
-
-// One whole value starting at p (no white space before it).
-const Byte* skipValue(const Byte* p, const Byte* end) {
-  std::vector<Byte> open;  // the containers entered and not yet closed: '[' or '{'
-  do {
-    if (p == end) return nullptr;
-    const Byte c = *p;
-    if (c == '[' || c == '{') {
-      p = skipSpace(p + 1, end);
-      if (p == end) return nullptr;
-      if (*p != closing(c)) {
-        open.push_back(c);
-        if (c == '{' && !(p = skipMemberName(p, end))) return nullptr;
-        continue;
       }
-      ++p;
-    } else if (!(p = skipScalar(p, end))) {
-      return nullptr;
+      const std::uint64_t ends = runEnds<kReply>(p);
+      if (ends != 0) {
+        p += std::countr_zero(ends) / 8;
+        break;
+      }
+      p += 8;
     }
-    if (!(p = skipToNextValue(p, end, open))) return nullptr;
-  } while (!open.empty());
-  return p;
-}
-
-// Bytes that end a plain run in the compact writer, outside and inside strings.
-constexpr std::array<bool, 256> makeOutsideStops() {
-  std::array<bool, 256> table{};
-  table[' '] = table['\n'] = table['\r'] = table['\t'] = table['"'] = true;
-  return table;
-}
-constexpr std::array<bool, 256> makeInsideStops() {
-  std::array<bool, 256> table{};
-  table['"'] = table['\\'] = table['<'] = table['>'] = table['&'] = table[0xE2] = true;
-  return table;
-}
-constexpr auto kOutsideStops = makeOutsideStops();
-constexpr auto kInsideStops = makeInsideStops();
-
-// The escape that replaces the character at p, with its length in the text; none when the
-// character stays (p is inside a string, at one of kInsideStops other than a quote or backslash).
-std::string_view replacementAt(const Byte* p, const Byte* end, std::size_t& length) {
-  length = 1;
-  switch (*p) {
-    case '<':
-      return "\\u003c";
-    case '>':
-      return "\\u003e";
-    case '&':
-      return "\\u0026";
+    // Tested in the order of how often they end a run; a quote most of all.
+    const Byte c = *p;
+    if (c == '"') {
+      ++p;
+      return Piece::Closed;
+    }
+    const Byte kind = kinds[c];
+    if (kind == kTwoByte) {
+      do {
+        if (end - p < 2) return Piece::More;
+        if ((p[1] & 0xC0) != 0x80) return Piece::Fault;
+        p += 2;
+      } while (p != end && kinds[*p] == kTwoByte);
+    } else if (kind == kBackslash) {
+      // Any four hex digits are an escape, lone surrogates included.
+      if (end - p < 2) return Piece::More;
+      if (p[1] == 'u') {
+        for (int i = 2; i < 6; ++i) {
+          if (p + i == end) return Piece::More;
+          if (!isHex(p[i])) return Piece::Fault;
+        }
+        p += 6;
+      } else if (p[1] != '\0' && std::strchr("\"\\/bfnrt", p[1]) != nullptr) {
+        p += 2;
+      } else {
+        return Piece::Fault;
+      }
+    } else if (kind == kLongerByte) {
+      if (end - p < (c < 0xF0 ? 3 : 4)) return Piece::More;
+      const Byte* next = skipLongUtf8(p);
+      if (next == nullptr) return Piece::Fault;
+      // U+2028 and U+2029 are E2 80 A8 and E2 80 A9.
+      if (kReply && c == 0xE2 && p[1] == 0x80 && (p[2] == 0xA8 || p[2] == 0xA9))
+        writer.replace(p, 3, p[2] == 0xA8 ? "\\u2028" : "\\u2029");
+      p = next;
+    } else if (kReply && kind == kEscaped) {
+      writer.replace(p, 1, replacementOf(c));
+      ++p;
+    } else {
+      return Piece::Fault;  // a control character, which must be escaped, or a stray UTF-8 byte
+    }
   }
-  // U+2028 and U+2029 are E2 80 A8 and E2 80 A9.
-  if (end - p < 3 || p[1] != 0x80 || (p[2] != 0xA8 && p[2] != 0xA9)) return {};
-  length = 3;
-  return p[2] == 0xA8 ? "\\u2028" : "\\u2029";
+}
+
+bool isWordStart(std::string_view word, const Byte* p, const Byte* end) {
+  return std::memcmp(p, word.data(), static_cast<std::size_t>(end - p)) == 0;
 }
 
 }  // namespace
 
-std::optional<Extent> firstValue(std::string_view text) {
-  const auto* base = reinterpret_cast<const Byte*>(text.data());
+// Each label reads one piece and jumps straight to the next; `state` names the label, for
+// stopping where the text ends and going on from there at the next call.
+template <bool kCompact>
+void FirstValueReader::scan(std::string_view text, bool last, std::string* out) {
+  const Byte* const base = bytesOf(text);
   const Byte* const end = base + text.size();
-  const Byte* begin = base;
-  if (text.size() >= 3 && begin[0] == 0xEF && begin[1] == 0xBB && begin[2] == 0xBF) begin += 3;
-  begin = skipSpace(begin, end);
-  const Byte* const valueEnd = skipValue(begin, end);
-  if (valueEnd == nullptr) return std::nullopt;
-  return Extent{static_cast<std::size_t>(begin - base), static_cast<std::size_t>(valueEnd - base)};
+  const Byte* p = base + at_;
+  Writer writer{base + copied_, out};
+  State state = state_;
+  std::string_view word;
+  Piece piece;
+
+  // White space between two tokens: the compact form leaves it out.
+  auto skipGap = [&] {
+    if (p == end || *p > ' ' || !isSpace(*p)) return;
+    if constexpr (kCompact) writer.writeUpTo(p);
+    p = skipSpace(p, end);
+    writer.copied = p;
+  };
+
+  switch (state) {
+    case State::Start:
+      break;
+    case State::Lead:
+      goto lead;
+    case State::Value:
+      goto value;
+    case State::ArrayFirst:
+      goto arrayFirst;
+    case State::ObjectFirst:
+      goto objectFirst;
+    case State::Name:
+      goto name;
+    case State::InName:
+      goto inName;
+    case State::Colon:
+      goto colon;
+    case State::InString:
+      goto inString;
+    case State::Minus:
+      goto minus;
+    case State::Zero:
+      goto zero;
+    case State::Integer:
+      goto integer;
+    case State::Dot:
+      goto dot;
+    case State::Fraction:
+      goto fraction;
+    case State::Exponent:
+      goto exponent;
+    case State::ExponentSign:
+      goto exponentSign;
+    case State::ExponentDigits:
+      goto exponentDigits;
+    case State::AfterValue:
+      goto afterValue;
+    case State::Done:
+    case State::Failed:
+      return;
+  }
+
+  if (p != end && *p == 0xEF) {
+    if (end - p < 3) goto more;
+    if (p[1] == 0xBB && p[2] == 0xBF) p += 3;  // otherwise the byte fails as a value
+  }
+lead:
+  state = State::Lead;
+  p = skipSpace(p, end);
+  if (p == end) goto more;
+  begin_ = static_cast<std::size_t>(p - base);
+  writer.copied = p;
+
+value:
+  state = State::Value;
+  skipGap();
+  if (p == end) goto more;
+  if (*p == '"') {
+    ++p;
+    goto inString;
+  }
+  if (isDigit(*p)) {
+    if (*p++ == '0') goto zero;
+    goto integer;
+  }
+  if (*p == '{' || *p == '[') {
+    open_.push_back(*p);
+    if (*p++ == '{') goto objectFirst;
+    goto arrayFirst;
+  }
+  if (*p == '-') {
+    ++p;
+    goto minus;
+  }
+  word = *p == 't' ? "true" : *p == 'f' ? "false" : *p == 'n' ? "null" : "";
+  if (word.empty()) goto fail;
+  if (static_cast<std::size_t>(end - p) < word.size()) {
+    if (isWordStart(word, p, end)) goto more;
+    goto fail;
+  }
+  if (std::memcmp(p, word.data(), word.size()) != 0) goto fail;
+  p += word.size();
+  goto afterValue;
+
+arrayFirst:
+  state = State::ArrayFirst;
+  skipGap();
+  if (p == end) goto more;
+  if (*p != ']') goto value;
+  ++p;
+  open_.pop_back();
+  goto afterValue;
+
+objectFirst:
+  state = State::ObjectFirst;
+  skipGap();
+  if (p == end) goto more;
+  if (*p == '}') {
+    ++p;
+    open_.pop_back();
+    goto afterValue;
+  }
+name:
+  state = State::Name;
+  skipGap();
+  if (p == end) goto more;
+  if (*p != '"') goto fail;
+  ++p;
+inName:
+  state = State::InName;
+  piece = readString<kCompact>(p, end, writer);
+  if (piece != Piece::Closed) goto unfinished;
+colon:
+  state = State::Colon;
+  skipGap();
+  if (p == end) goto more;
+  if (*p != ':') goto fail;
+  ++p;
+  goto value;
+
+inString:
+  state = State::InString;
+  piece = readString<kCompact>(p, end, writer);
+  if (piece != Piece::Closed) goto unfinished;
+  goto afterValue;
+
+minus:
+  state = State::Minus;
+  if (p == end) goto more;
+  if (*p == '0') {
+    ++p;
+    goto zero;
+  }
+  if (!isDigit(*p)) goto fail;
+integer:
+  state = State::Integer;
+  p = skipDigits(p, end);
+  goto afterInteger;
+zero:
+  state = State::Zero;
+afterInteger:
+  if (p == end) goto numberEnd;
+  if (*p == '.') {
+    ++p;
+    goto dot;
+  }
+  if ((*p | 0x20) == 'e') {
+    ++p;
+    goto exponent;
+  }
+  goto afterValue;
+dot:
+  state = State::Dot;
+  if (p == end) goto numberEnd;
+  if (!isDigit(*p)) goto fail;
+fraction:
+  state = State::Fraction;
+  p = skipDigits(p, end);
+  if (p == end) goto numberEnd;
+  if ((*p | 0x20) == 'e') {
+    ++p;
+    goto exponent;
+  }
+  goto afterValue;
+exponent:
+  state = State::Exponent;
+  if (p == end) goto numberEnd;
+  if (*p == '+' || *p == '-') {
+    ++p;
+    goto exponentSign;
+  }
+  goto exponentFirstDigit;
+exponentSign:
+  state = State::ExponentSign;
+exponentFirstDigit:
+  if (p == end) goto numberEnd;
+  if (!isDigit(*p)) goto fail;
+exponentDigits:
+  state = State::ExponentDigits;
+  p = skipDigits(p, end);
+  if (p == end) goto numberEnd;
+  goto afterValue;
+
+afterValue:
+  state = State::AfterValue;
+  if (open_.empty()) goto done;
+  skipGap();
+  if (p == end) goto more;
+  if (*p == ',') {
+    ++p;
+    if (open_.back() == '[') goto value;
+    goto name;
+  }
+  // The closing bracket of each opening one: ']' is '[' + 2 and '}' is '{' + 2.
+  if (*p != open_.back() + 2) goto fail;
+  ++p;
+  open_.pop_back();
+  goto afterValue;
+
+unfinished:
+  if (piece == Piece::Fault) goto fail;
+  goto more;
+numberEnd:
+  // A number that reaches the end of the text so far may go on, unless no more text comes.
+  if (!last) goto stop;
+  if (state == State::Minus || state == State::Dot || state == State::Exponent ||
+      state == State::ExponentSign)
+    goto fail;
+  if (!open_.empty()) goto fail;
+done:
+  // The compact form's last run is left to the caller, which may take it from elsewhere.
+  state = State::Done;
+  goto stop;
+more:
+  if (!last) goto stop;
+fail:
+  state = State::Failed;
+stop:
+  state_ = state;
+  at_ = static_cast<std::size_t>(p - base);
+  copied_ = static_cast<std::size_t>(writer.copied - base);
+}
+
+void FirstValueReader::read(std::string_view text) { scan<false>(text, false, nullptr); }
+
+bool FirstValueReader::settled() const { return state_ == State::Done || state_ == State::Failed; }
+
+std::optional<Extent> FirstValueReader::finish(std::string_view text) {
+  if (!finishInParts<false>(text, nullptr)) scan<false>(text, true, nullptr);
+  if (state_ != State::Done) return std::nullopt;
+  return Extent{begin_, at_};
+}
+
+std::optional<Extent> FirstValueReader::finishCompact(std::string_view text, std::string& out) {
+  if (!finishInParts<true>(text, &out)) scan<true>(text, true, &out);
+  if (state_ != State::Done) return std::nullopt;
+  out.append(text.substr(copied_, at_ - copied_));
+  copied_ = at_;
+  return Extent{begin_, at_};
+}
+
+std::optional<Extent> firstValue(std::string_view text) { return FirstValueReader().finish(text); }
+
+FirstValueReader FirstValueReader::inArrayAt(std::size_t at) {
+  FirstValueReader reader;
+  reader.open_ = {'['};
+  reader.state_ = State::Value;
+  reader.at_ = reader.copied_ = at;
+  return reader;
+}
+
+std::size_t FirstValueReader::partStart(std::string_view text, std::size_t from) {
+  // An array that stays open this long is likely the long one that the text is made of, not a
+  // short one inside each of its elements.
+  constexpr std::size_t kTrial = 1 << 14;
+  constexpr std::size_t kSearch = 1 << 20;
+  for (std::size_t at = text.find("},{", from); at < from + kSearch && at != text.npos;
+       at = text.find("},{", at + 1)) {
+    FirstValueReader trial = inArrayAt(at + 2);
+    trial.scan<false>(text.substr(0, std::min(text.size(), at + 2 + kTrial)), false, nullptr);
+    if (trial.state_ != State::Done && trial.state_ != State::Failed) return at + 2;
+  }
+  return text.npos;
+}
+
+// The rest of a long text is read in parts at the same time. The first part is this reader's own,
+// going on from where it stands. Each other part starts at an element of an array, just after
+// "},", and is read as if in an array of its own: a guess, since those bytes can also stand inside
+// a string or in another array. The guess of a part is proven when the part before it ends exactly
+// there, in an array with nothing else of its own left open: the reading of the part then went
+// exactly as one pass would have gone. The last part stops where its array closes, and this
+// reader goes on from there to the end. When any proof fails (the text is broken, or a guess was
+// wrong), this reader and `out` are left as they were, and false.
+template <bool kCompact>
+bool FirstValueReader::finishInParts(std::string_view text, std::string* out) {
+  constexpr std::size_t kPartFrom = 2 << 20;
+  if (state_ == State::Done || state_ == State::Failed) return false;
+  const std::size_t from = at_;
+  const std::size_t parts = std::min<std::size_t>(
+      {8, std::thread::hardware_concurrency(), (text.size() - from) / kPartFrom});
+  if (parts < 2) return false;
+  std::vector<std::size_t> starts = {from};
+  for (std::size_t k = 1; k < parts; ++k) {
+    const std::size_t nominal = from + (text.size() - from) * k / parts;
+    const std::size_t at = partStart(text, std::max(starts.back() + 1, nominal));
+    if (at == text.npos) break;
+    starts.push_back(at);
+  }
+  const std::size_t count = starts.size();
+  if (count < 2) return false;
+
+  const FirstValueReader saved = *this;
+  const std::size_t before = kCompact ? out->size() : 0;
+  std::vector<FirstValueReader> readers(count);  // the first part is this reader
+  std::vector<std::string> outs(count);          // and writes straight to `out`
+  auto readPart = [&](std::size_t k) {
+    FirstValueReader& reader = k == 0 ? *this : readers[k];
+    std::string* written = k == 0 ? out : &outs[k];
+    if (k > 0) reader = inArrayAt(starts[k]);
+    const bool isLast = k + 1 == count;
+    // The last run of each part is left unwritten, to be copied straight from the text once the
+    // parts are proven: a part without changes is then copied once, or not at all.
+    reader.scan<kCompact>(isLast ? text : text.substr(0, starts[k + 1]), false, written);
+  };
+  std::vector<std::thread> threads;
+  try {
+    for (std::size_t k = 1; k < count; ++k) threads.emplace_back(readPart, k);
+  } catch (const std::system_error&) {
+    // Fewer threads than parts: the rest are read here.
+    for (std::size_t k = threads.size() + 1; k < count; ++k) readPart(k);
+  }
+  readPart(0);
+  for (auto& thread : threads) thread.join();
+
+  bool proven = state_ == State::Value && !open_.empty() && open_.back() == '[';
+  for (std::size_t k = 1; k + 1 < count; ++k)
+    proven = proven && readers[k].state_ == State::Value && readers[k].open_.size() == 1;
+  const FirstValueReader& last = readers[count - 1];
+  if (!proven || last.state_ != State::Done) {
+    *this = saved;
+    if constexpr (kCompact) out->resize(before);
+    return false;
+  }
+  if constexpr (kCompact) {
+    // With nothing written anywhere, the whole value so far stays one run not written yet.
+    bool untouched = out->size() == before;
+    for (std::size_t k = 1; k < count; ++k)
+      untouched = untouched && outs[k].empty() && readers[k].copied_ == starts[k];
+    if (!untouched) {
+      out->append(text.substr(copied_, at_ - copied_));
+      for (std::size_t k = 1; k < count; ++k) {
+        *out += outs[k];
+        out->append(text.substr(readers[k].copied_, readers[k].at_ - readers[k].copied_));
+      }
+      copied_ = last.at_;
+    }
+  }
+  open_.pop_back();  // the array that the last part closed
+  state_ = State::AfterValue;
+  at_ = last.at_;
+  scan<kCompact>(text, true, out);
+  return true;
+}
+
+bool compactWholeInPlace(std::string& text, std::size_t from) {
+  const std::string_view value = std::string_view(text).substr(from);
+  std::string changed;  // the compact form up to the last run, when it is not the value itself
+  FirstValueReader reader;
+  if (!reader.finishInParts<true>(value, &changed)) reader.scan<true>(value, true, &changed);
+  const bool whole = reader.state_ == FirstValueReader::State::Done &&
+                     value.find_first_not_of(" \t\r\n", reader.at_) == std::string_view::npos;
+  if (!whole) {
+    text.resize(from);
+    return false;
+  }
+  if (changed.empty() && reader.copied_ == reader.begin_) {
+    // The page's own documents are compact already: the value stays where it is.
+    text.resize(from + reader.at_);
+    text.erase(from, reader.begin_);
+  } else {
+    changed.append(value.substr(reader.copied_, reader.at_ - reader.copied_));
+    text.resize(from);
+    text += changed;
+  }
+  return true;
+}
+
+std::optional<Extent> appendCompactValue(std::string& out, std::string_view text) {
+  const std::size_t before = out.size();
+  out.reserve(before + text.size());
+  auto extent = FirstValueReader().finishCompact(text, out);
+  if (!extent) out.resize(before);
+  return extent;
 }
 
 void appendCompact(std::string& out, std::string_view json) {
   out.reserve(out.size() + json.size());
-  const auto* p = reinterpret_cast<const Byte*>(json.data());
-  const Byte* const end = p + json.size();
-  const Byte* run = p;  // the start of the bytes not yet copied
-  auto copyRun = [&](const Byte* upTo) {
-    out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(upTo - run));
-  };
-  bool inString = false;
-  while (p != end) {
-    if (!inString) {
-      while (p != end && !kOutsideStops[*p]) ++p;
-      if (p == end) break;
-      if (*p == '"') {
-        inString = true;
-        ++p;
-        continue;
-      }
-      copyRun(p);
-      p = skipSpace(p, end);
-      run = p;
-      continue;
-    }
-    while (p != end && !kInsideStops[*p]) ++p;
-    if (p == end) break;
-    if (*p == '"') {
-      inString = false;
-      ++p;
-    } else if (*p == '\\') {
-      p += end - p >= 2 ? 2 : 1;  // the escaped byte never ends the string or needs escaping
-    } else {
-      std::size_t length = 0;
-      const std::string_view replacement = replacementAt(p, end, length);
-      if (!replacement.empty()) {
-        copyRun(p);
-        out.append(replacement);
-        run = p + length;
-      }
-      p += length;
-    }
-  }
-  copyRun(end);
+  FirstValueReader reader;
+  auto extent = reader.finishCompact(json, out);
+  std::size_t rest = extent ? extent->end : reader.written();
+  std::string_view tail = json.substr(rest);
+  if (tail.find_first_not_of(" \t\r\n") != std::string_view::npos) out.append(tail);
 }
 
 std::string compact(std::string_view json) {

@@ -48,4 +48,3 @@ Request toRequest(const RequestParser& parser) {
   if (question != std::string::npos) req.query = origin.substr(question + 1);
   return req;
 }
-

@@ -73,6 +73,10 @@ std::string replyBody(std::string_view jsonText) {
   return body;
 }
 
+bool checkJsonBody(const Request& head) {
+  return head.path == "/api/data" || head.path == "/api/draft" || head.path == "/api/backupfile";
+}
+
 Reply apiRoute(const ApiHandler& api, const Request& request) {
   if (auto refusal = apiRefusal(request)) return std::move(*refusal);
 
@@ -87,6 +91,10 @@ Reply apiRoute(const ApiHandler& api, const Request& request) {
       break;
     case ApiResult::Kind::Value:
       reply = jsonReply(200, result.text());
+      break;
+    case ApiResult::Kind::ReplyValue:
+      reply.body = result.takeText();
+      reply.body += '\n';
       break;
   }
   reply.set("Content-Type", "application/json; charset=utf-8");

@@ -3,7 +3,8 @@
 #include "server/rawjson.h"
 
 std::optional<std::string_view> bodyValue(const Request& request) {
-  auto extent = rawjson::firstValue(request.body);
+  auto extent =
+      request.bodyJson.checked ? request.bodyJson.value : rawjson::firstValue(request.body);
   if (!extent) return std::nullopt;
   std::string_view value(request.body.data() + extent->begin, extent->end - extent->begin);
   // Every other kind of value ends in a delimiter or a letter that no further byte can change.

@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "platform/platform.h"
+#include "server/rawjson.h"
 #include "store/backups.h"
 #include "store/body_value.h"
 #include "store/folders.h"
@@ -18,25 +19,36 @@ std::mutex& dataLock() {
 
 ApiResult apiState(const Request&) {
   Prefs prefs = loadPrefs();
-  auto draft = readStoredJson(draftPath());
+  const std::string data = dataPath();
+  const std::string draft = draftPath();
 
-  // Built as text so that the stored documents pass through unparsed; the reply form compacts and
-  // escapes the whole.
-  std::string tail = ",\"docs\":" + dumpJson(Json(outputDir()));
-  tail += ",\"draft\":";
-  tail += draft ? *draft : "null";
-  tail += ",\"folder\":" + dumpJson(Json(app().Folder));
-  tail += ",\"prefs\":" + prefsText(prefs);
-  tail += ",\"version\":" + dumpJson(Json(app().Version));
-  tail += '}';
-
-  std::string reply = "{\"data\":";
-  std::string data = dataPath();
-  // Room for the document too, which is read straight into the reply.
-  reply.reserve(reply.size() + platform::fileSize(data).value_or(0) + 1 + tail.size());
-  if (!appendStoredJson(data, reply)) reply += "null";
-  reply += tail;
-  return ApiResult::json(std::move(reply));
+  // Written straight in the reply form, member by member, so that each stored document is checked,
+  // compacted and escaped in one pass on its way into the reply, and the reply is never copied.
+  std::string reply;
+  reply.reserve(platform::fileSize(data).value_or(0) + platform::fileSize(draft).value_or(0) +
+                (1 << 12));
+  auto member = [&](std::string_view name) {
+    reply += reply.empty() ? "{\"" : ",\"";
+    reply += name;
+    reply += "\":";
+  };
+  auto stored = [&](const std::string& path) {
+    if (!appendStoredReply(path, reply)) reply += "null";
+  };
+  member("data");
+  stored(data);
+  member("docs");
+  rawjson::appendCompact(reply, dumpJson(Json(outputDir())));
+  member("draft");
+  stored(draft);
+  member("folder");
+  rawjson::appendCompact(reply, dumpJson(Json(app().Folder)));
+  member("prefs");
+  rawjson::appendCompact(reply, prefsText(prefs));
+  member("version");
+  rawjson::appendCompact(reply, dumpJson(Json(app().Version)));
+  reply += '}';
+  return ApiResult::replyJson(std::move(reply));
 }
 
 ApiResult apiData(const Request& request) {
@@ -62,7 +74,7 @@ ApiResult apiBackupRead(const Request& request) {
   if (readBody(request, [&](const Fields& f) { return f.text("day", day); }))
     return ApiResult::error(kNotFound);
   if (!isDay(day)) return ApiResult::error(kNotFound);
-  auto stored = readStoredJson(backupPath(day));
-  if (!stored) return ApiResult::error(kNotFound);
-  return ApiResult::json(std::move(*stored));
+  std::string reply;
+  if (!appendStoredReply(backupPath(day), reply)) return ApiResult::error(kNotFound);
+  return ApiResult::replyJson(std::move(reply));
 }

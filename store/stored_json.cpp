@@ -12,16 +12,11 @@ bool onlySpace(std::string_view text) {
 }  // namespace
 
 bool appendStoredJson(const std::string& path, std::string& out) {
-  std::size_t before = out.size();
-  if (!platform::appendFile(path, out)) return false;
-  std::string_view text = std::string_view(out).substr(before);
-  auto value = rawjson::firstValue(text);
-  if (!value || !onlySpace(text.substr(value->end))) {
-    out.resize(before);
-    return false;
-  }
-  out.resize(before + value->end);
-  out.erase(before, value->begin);  // white space or a byte order mark before the value
+  auto text = platform::readFile(path);
+  if (!text) return false;
+  auto value = rawjson::firstValue(*text);
+  if (!value || !onlySpace(std::string_view(*text).substr(value->end))) return false;
+  out.append(*text, value->begin, value->end - value->begin);
   return true;
 }
 
@@ -29,4 +24,10 @@ std::optional<std::string> readStoredJson(const std::string& path) {
   std::string text;
   if (!appendStoredJson(path, text)) return std::nullopt;
   return text;
+}
+
+bool appendStoredReply(const std::string& path, std::string& out) {
+  const std::size_t before = out.size();
+  // Read straight into the reply, and compacted there.
+  return platform::appendFile(path, out) && rawjson::compactWholeInPlace(out, before);
 }

@@ -7,6 +7,9 @@
 // value (white space around it allowed); nullopt when it is missing, unreadable or anything else.
 std::optional<std::string> readStoredJson(const std::string& path);
 
-// The same value appended to `out`, read straight into it: for a document embedded in a reply,
-// where a copy would cost as much as the read. False, and `out` as it was, when there is none.
+// The same value appended to `out`. False, and `out` as it was, when there is none.
 bool appendStoredJson(const std::string& path, std::string& out);
+
+// The same value appended to `out` in the compact, escaped reply form, checked and written in one
+// pass: for a document embedded in a reply. False, and `out` as it was, when there is none.
+bool appendStoredReply(const std::string& path, std::string& out);

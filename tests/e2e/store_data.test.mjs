@@ -92,6 +92,26 @@ test('a number that the cut or a broken-off body may have shortened is refused',
     assert.equal(read(path.join(plim.configDir, 'data.json')).toString(), '7');
   }));
 
+// A body of several megabytes is checked while it arrives, on a thread that trails the socket.
+test('a document of megabytes is stored byte for byte when whole and refused, nothing changed, when broken', () =>
+  withPlim({}, async (plim) => {
+    const sale = (i) => `{"id":"s${i}","name":"קפה \\"הפוך\\" <b>","price":12.5,"qty":2,"void":false}`;
+    const doc = `{"sales":[${Array.from({ length: 40000 }, (_, i) => sale(i)).join(',')}]}`;
+    assert.ok(Buffer.byteLength(doc) > 2 ** 21);
+    assert.equal((await save(plim, ` ${doc} `)).status, 200);
+    assert.equal(read(path.join(plim.configDir, 'data.json')).toString(), doc);
+
+    const broken = [doc.slice(0, -1), `${doc.slice(0, doc.length - 100)}\u0001${doc.slice(doc.length - 100)}`, `${doc.slice(0, 1000)}}${doc.slice(1000)}`];
+    for (const body of broken) {
+      const res = await save(plim, body);
+      assert.deepEqual([res.status, res.json], [400, { error: BAD_BODY }]);
+    }
+    assert.equal(read(path.join(plim.configDir, 'data.json')).toString(), doc);
+    const state = await plim.api('/api/state');
+    assert.deepEqual(state.json.data, JSON.parse(doc));
+    assert.equal(state.body.includes('<'), false);
+  }));
+
 test('forty copies stay: a new day removes the lowest name, leftover temporary files included', async () => {
   const dirs = makeHome();
   const backups = path.join(dirs.config, 'DralenPlim', 'backups');

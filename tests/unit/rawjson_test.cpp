@@ -128,6 +128,15 @@ Verdict oracle(std::string_view text) {
   return {true, Extent{begin, end}, {}};
 }
 
+// The reader fed the text `step` bytes at a time, each time from a fresh copy of all the bytes so
+// far, so that the buffer moves as a growing body's does.
+std::optional<Extent> inPieces(std::string_view text, std::size_t step) {
+  rawjson::FirstValueReader reader;
+  for (std::size_t at = step; at < text.size(); at += step)
+    reader.read(std::string(text.substr(0, at)));
+  return reader.finish(std::string(text));
+}
+
 struct FirstValueCase {
   std::string_view text;
   std::optional<Extent> expected;
@@ -299,6 +308,9 @@ TEST(RawJsonFirstValue, MatchesExpectedExtentAndOracle) {
     SCOPED_TRACE(printable(row.text));
     EXPECT_EQ(describe(firstValue(row.text)), describe(row.expected));
     EXPECT_EQ(describe(oracle(row.text)), describe(row.expected));
+    for (std::size_t step : {1, 2, 5})
+      EXPECT_EQ(describe(inPieces(row.text, step)), describe(row.expected))
+          << "in pieces of " << step;
   }
 }
 
@@ -438,6 +450,16 @@ TEST(RawJsonFirstValue, RandomEditsAgreeWithOracle) {
       continue;
     }
     const auto found = firstValue(text);
+    const std::size_t step = 1 + round % 7;
+    EXPECT_EQ(describe(inPieces(text, step)), describe(found))
+        << printable(text) << " in pieces of " << step;
+    std::string fused = "{\"data\":";
+    EXPECT_EQ(describe(rawjson::appendCompactValue(fused, text)), describe(found))
+        << printable(text);
+    EXPECT_EQ(fused, "{\"data\":" + (found ? compact(std::string_view(text).substr(
+                                                 found->begin, found->end - found->begin))
+                                           : ""))
+        << printable(text);
     if (describe(found) != describe(expected)) {
       ++mismatches;
       ADD_FAILURE() << "round " << round << ": " << printable(text) << "\n  firstValue "
@@ -458,6 +480,74 @@ TEST(RawJsonFirstValue, RandomEditsAgreeWithOracle) {
   EXPECT_GT(accepted, kRounds / 10);
   EXPECT_GT(refused, kRounds / 3);
   EXPECT_LT(notComparable, kRounds / 50);
+}
+
+// A token that spans many pieces is read once, not again from its start with every piece: a
+// 40 MB string arriving in small reads would otherwise take minutes.
+TEST(RawJsonFirstValue, ReadsALongTokenOnceWhateverThePieces) {
+  constexpr std::size_t kLong = 1 << 22;
+  std::string hebrew;
+  while (hebrew.size() < kLong) hebrew += "\xD7\xA9\xD7\x9C \\u05d0";
+  const std::vector<std::string> texts = {
+      "\"" + std::string(kLong, 'a') + "\"",
+      "\"" + hebrew + "\"",
+      std::string(kLong, '7'),
+      "-0." + std::string(kLong, '5') + "e+" + std::string(kLong, '1'),
+      "[" + std::string(kLong, ' ') + "]",
+  };
+  for (const auto& text : texts) {
+    rawjson::FirstValueReader reader;
+    for (std::size_t at = 61; at < text.size(); at += 61) {
+      reader.read(std::string_view(text).substr(0, at));
+      ASSERT_FALSE(reader.settled()) << printable(text) << " at " << at;
+    }
+    EXPECT_EQ(describe(reader.finish(text)), describe(Extent{0, text.size()})) << printable(text);
+  }
+}
+
+// A long text is read in parts on threads of their own, each part but the first a guess that is
+// proven or thrown away: whatever the text holds where the parts meet, the outcome and the compact
+// form are those of one pass.
+TEST(RawJsonFirstValue, ReadsALongTextInPartsAsInOnePass) {
+  // Elements with short arrays of their own, and strings that look like a place where parts meet.
+  std::string spaced = "{ \"sales\" : [ ", compacted = R"({"sales":[)";
+  for (int i = 0; compacted.size() < (12u << 20); ++i) {
+    const bool gap = i % 100 == 0;
+    if (i > 0) spaced += gap ? " , " : ",", compacted += ',';
+    const std::string n = std::to_string(i);
+    spaced += R"({"id":")" + n + R"(","items":[{"p":1},{"p":2}],"note":"a},{\"b\"},{<"})";
+    if (gap) spaced += "\n";
+    compacted += R"({"id":")" + n + R"(","items":[{"p":1},{"p":2}],"note":"a},{\"b\"},{\u003c"})";
+  }
+  spaced += R"( ] , "settings" : {"name":"דוכן"} } tail)";
+  compacted += R"(],"settings":{"name":"דוכן"}})";
+  const std::size_t valueEnd = spaced.size() - 5;
+
+  std::string out = "kept";
+  EXPECT_EQ(describe(rawjson::appendCompactValue(out, spaced)), describe(Extent{0, valueEnd}));
+  EXPECT_TRUE(out == "kept" + compacted) << "the compact form differs";
+  EXPECT_EQ(describe(firstValue(spaced)), describe(Extent{0, valueEnd}));
+  // In place: the compact form replaces the spaced text, and a compact text stays as it is.
+  for (const auto& stored : {spaced.substr(0, valueEnd), compacted}) {
+    std::string reply = "{\"data\":" + stored;
+    EXPECT_TRUE(rawjson::compactWholeInPlace(reply, 8));
+    EXPECT_TRUE(reply == "{\"data\":" + compacted) << "the compact form differs in place";
+  }
+
+  // A fault in a part in the middle, and a text where every guess falls inside one long string.
+  std::string broken = spaced;
+  broken[broken.size() * 6 / 10] = '\x01';
+  std::string oneString = "[\"";
+  while (oneString.size() < (12u << 20)) oneString += "},{},{";
+  oneString += "\"]";
+  for (const auto& text : {broken, oneString}) {
+    SCOPED_TRACE(printable(text));
+    const auto expected = inPieces(text, 1 << 20);  // the last piece alone is read at the finish
+    EXPECT_EQ(describe(firstValue(text)), describe(expected));
+    out = "kept";
+    EXPECT_EQ(describe(rawjson::appendCompactValue(out, text)), describe(expected));
+    EXPECT_TRUE(out == (expected ? "kept" + text : "kept"));
+  }
 }
 
 // A body cut off by the size cap arrives as a view into a longer buffer: the bytes past the view
@@ -516,6 +606,26 @@ TEST(RawJsonCompact, AppendsAfterWhatIsThere) {
   rawjson::appendCompact(out, " [ \"<\" ] ");
   out += '}';
   EXPECT_EQ(out, R"({"data":["\u003c"]})");
+}
+
+// Checking and writing in one pass: the value's reply form when the text starts with one, and
+// nothing at all when it does not, however much was written before the fault.
+TEST(RawJsonCompact, ChecksAndWritesInOnePass) {
+  const std::vector<CompactCase> cases = {
+      {" { \"a\" : [ \"<&>\" , 1 ] } tail", R"({"a":["\u003c\u0026\u003e",1]})"},
+      {"\xEF\xBB\xBF 12 ", "12"},
+      {"[\"\xE2\x80\xA9\"]]", R"(["\u2029"])"},
+      {" [ \"<\" , 1 , ", ""},
+      {"[\"<\", 01]", ""},
+      {"\"<\xE2\x80\"", ""},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(printable(row.json));
+    std::string out = "kept";
+    const auto extent = rawjson::appendCompactValue(out, row.json);
+    EXPECT_EQ(extent.has_value(), !row.expected.empty());
+    EXPECT_EQ(out, "kept" + std::string(row.expected));
+  }
 }
 
 TEST(RawJsonCompact, ReadsNothingPastTheEndOfTheView) {
