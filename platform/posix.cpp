@@ -398,9 +398,12 @@ std::size_t raiseOpenFileLimit() {
 
 void returnLargeBlocks() {
 #if defined(__GLIBC__)
-  // A fixed threshold: glibc would otherwise raise it after each large block freed, and keep
-  // megabyte bodies in the heaps of the threads that handled them.
-  ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  // Fixed thresholds: glibc would otherwise raise the first after each large block freed, and
+  // keep megabyte bodies in the heaps of the threads that handled them. The second keeps a
+  // little free room at the top of a heap, so that the compressor's state, made and freed for
+  // every file of a package, does not go back and forth to the system each time.
+  ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  ::mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
 #endif
 }
 

@@ -12,9 +12,12 @@ namespace {
 constexpr const char* kDocxFailed = "שמירת קובץ ה-Word לא הצליחה";
 
 ApiResult save(const std::string& name, const Doc& head, std::string_view doc) {
-  // The blocks are read from the body's text one at a time as the package is written.
-  ZipResult package =
-      makeDocx(head.Title, head.Credit, [&](const auto& take) { forEachBlock(doc, take); });
+  // The blocks are read from the body's text one at a time as the package is written; one of the
+  // wrong type makes the body unreadable, and the package is dropped.
+  bool readable = true;
+  ZipResult package = makeDocx(head.Title, head.Credit,
+                               [&](const auto& take) { readable = forEachBlock(doc, take); });
+  if (!readable) return ApiResult::error(kBadBody);
   if (!package.ok()) return ApiResult::error(kDocxFailed);
   // Created exclusively under the first free name, so two saves at once never share a file.
   auto path = writeNewFile(outputDir(), safeName(name, app().Title), ".docx", package.bytes);

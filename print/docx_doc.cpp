@@ -85,7 +85,7 @@ bool forEachBlock(std::string_view value,
 bool decodeDocHead(std::string_view value, Doc& doc) {
   Fields f(value);
   return f.isRecord() && f.text("title", doc.Title) && f.text("credit", doc.Credit) &&
-         forEachBlock(value, [](const DocBlock&, const DocRuns&) {});
+         f.items("blocks", [](Item) { return true; });
 }
 
 bool decodeDoc(std::string_view value, Doc& doc) {

@@ -50,7 +50,7 @@ struct Doc {
 // Reads a `Doc` from the JSON text of one value (an object or null); false when a member has the
 // wrong type.
 bool decodeDoc(std::string_view value, Doc& doc);
-// The same without its blocks, which are only checked: `forEachBlock` reads them later.
+// The same without its blocks, of which only the list is checked: `forEachBlock` reads them.
 bool decodeDocHead(std::string_view value, Doc& doc);
 
 // Hands each run of a paragraph, in order, to `take`.
@@ -62,7 +62,7 @@ using DocBlocks =
     std::function<void(const std::function<void(const DocBlock&, const DocRuns&)>& take)>;
 
 // Decodes the blocks of the `Doc` one at a time and hands each to `take`, its runs one at a time
-// after it; false at the first block with a member of the wrong type. Run `decodeDocHead` first,
-// which checks them all.
+// after it; false at the first block with a member of the wrong type (the blocks before it have
+// been handed over then).
 bool forEachBlock(std::string_view value,
                   const std::function<void(const DocBlock&, const DocRuns&)>& take);

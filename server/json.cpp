@@ -15,9 +15,13 @@ std::size_t skipSpace(std::string_view text, std::size_t at) {
   return at;
 }
 
-// The value that starts at `at` (white space before it allowed); `at` moves past it.
+// The value that starts at `at` (white space before it allowed); `at` moves past it. Read in one
+// pass that stops at the value's end: what follows it in the container may be long, and reading
+// that in parts (rawjson::firstValue) would cost far more than the value itself.
 std::string_view valueAt(std::string_view text, std::size_t& at) {
-  auto extent = rawjson::firstValue(text.substr(at));
+  rawjson::FirstValueReader reader;
+  reader.read(text.substr(at));
+  auto extent = reader.finish(text.substr(at));
   if (!extent) {
     at = text.size();
     return {};
