@@ -1,17 +1,23 @@
 #!/bin/sh
 # Installs what building and testing Tavrelo needs, from Debian's packages and npm. Installs only
 # what is missing, so a second run is quick. Needs root (or sudo) for apt-get.
-#   scripts/setup.sh          what building and running the register needs
-#   scripts/setup.sh --tests  and what the tests need besides
-#   scripts/setup.sh --fuzz   what the tests need, and clang for the fuzz targets (scripts/fuzz.sh)
+#   scripts/setup.sh            what building and running the register needs
+#   scripts/setup.sh --windows  and the cross-compiler for Plim.exe
+#   scripts/setup.sh --tests    and both, with what the tests need besides (wine among them)
+#   scripts/setup.sh --fuzz     what the tests need, and clang for the fuzz targets (scripts/fuzz.sh)
 set -eu
 cd "$(dirname "$0")/.."
 
 packages="cmake g++ make pkg-config libboost-dev nlohmann-json3-dev libcurl4-openssl-dev zlib1g-dev
   chromium fonts-noto-color-emoji"
+windows="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev"
+if [ "${1:-}" = "--windows" ]; then
+  packages="$packages $windows"
+fi
 if [ "${1:-}" = "--tests" ] || [ "${1:-}" = "--fuzz" ]; then
   packages="$packages libgtest-dev nodejs npm iproute2 util-linux poppler-utils python3 python3-docx
-    unzip libxml2-utils libxml2-dev libreoffice-writer-nogui libreoffice-calc-nogui"
+    unzip libxml2-utils libxml2-dev libreoffice-writer-nogui libreoffice-calc-nogui
+    $windows googletest wine wine64 icoutils"
 fi
 if [ "${1:-}" = "--fuzz" ]; then
   packages="$packages libxml2-dev clang"

@@ -6,6 +6,7 @@
 if unshare -n true 2>/dev/null; then
   exec unshare -n sh -c 'ip link set lo up &&
     echo "48000 60999" > /proc/sys/net/ipv4/ip_local_port_range &&
+    export PLIM_OWN_NETNS=1 &&
     exec "$@"' sh "$@"
 fi
 exec "$@"

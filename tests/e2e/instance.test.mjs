@@ -1,9 +1,11 @@
 // One running instance: a second start of the same version opens a window on the first, another
 // version replaces it, and a port held by something else sends the new one to a free port.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import net from 'node:net';
+import path from 'node:path';
 import { test } from 'node:test';
-import { PORT, makeHome, request, spawnPlim, startPlim, waitFor } from './lib/harness.mjs';
+import { BROWSER, PORT, calls, makeHome, nativePath, onWine, request, spawnPlim, startPlim, waitFor } from './lib/harness.mjs';
 import { accepting, exitWithin, fakeProgram, startAnywhere, windowAddresses } from './lib/instances.mjs';
 
 const MAIN = `http://127.0.0.1:${PORT}/`;
@@ -23,7 +25,7 @@ test('a second start of the same version opens one more window on the first and 
     await waitFor(() => windowAddresses(first.dirs).length === 1);
     second = spawnPlim(first.dirs);
     assert.equal(await exitWithin(second, 5000), 0);
-    const windows = await waitFor(() => (first.calls('chromium').length === 2 ? first.calls('chromium') : null));
+    const windows = await waitFor(() => (first.calls(BROWSER).length === 2 ? first.calls(BROWSER) : null));
     assert.deepEqual(windowAddresses(first.dirs), [MAIN, MAIN]);
     assert.deepEqual(windows[1].args, windows[0].args, 'the same window: profile, switches, 1400 × 900');
     assert.equal(second.stderr, '');
@@ -69,6 +71,10 @@ test('a start of another version makes the running one quit and takes 47938', as
   }
 });
 
+// wine's sockets take seconds for the 8 MiB page, near the probe's 3 s limit: there the two tests
+// of that page would test the machine's load, not the program.
+const SLOW_PROBE = onWine && 'an 8 MiB page takes wine about as long as the probe may';
+
 // Pages that are not a running instance to hand over to. The probe reads at most 8 MiB, so a page
 // whose data-app starts at byte 8388608 (counting from 0) is not ours.
 const NOT_OURS = [
@@ -78,7 +84,8 @@ const NOT_OURS = [
 ];
 
 for (const [name, page] of NOT_OURS) {
-  test(`47938 held by ${name}: no quit request, a free port, and Host 47938 is refused there`, async () => {
+  const skip = page.length > PROBE_BYTES && SLOW_PROBE;
+  test(`47938 held by ${name}: no quit request, a free port, and Host 47938 is refused there`, { skip }, async () => {
     const fake = await fakeProgram(page);
     let plim;
     try {
@@ -102,7 +109,7 @@ for (const [name, page] of NOT_OURS) {
   });
 }
 
-test('the probe reads 8 MiB: attributes that end right there are still ours', async () => {
+test('the probe reads 8 MiB: attributes that end right there are still ours', { skip: SLOW_PROBE }, async () => {
   const attributes = `<html data-app="DralenPlim" data-version="1.0.0"`;
   const fake = await fakeProgram(`${' '.repeat(PROBE_BYTES - attributes.length)}${attributes}><script>var TOKEN = "${SOME_TOKEN}";</script>`);
   let plim;
@@ -156,5 +163,40 @@ test('47938 held by a program that never answers: a free port after the 3 s of t
     assert.equal((await plim.api('/api/ping')).status, 200);
   } finally {
     await cleanUp(plim, fake);
+  }
+});
+
+// No port at all: 47938 held by a program that answers nothing, and the one local port that the
+// system may hand out taken as well. The range of local ports may only change in a network
+// namespace of this test's own. Under wine, a build of the program records the message box.
+test('no port at all: the message box, then the process ends', { skip: !process.env.PLIM_OWN_NETNS && 'needs a network namespace of its own' }, async () => {
+  const range = '/proc/sys/net/ipv4/ip_local_port_range';
+  const before = fs.readFileSync(range, 'utf8');
+  const servers = [];
+  const hold = (port) => new Promise((resolve, reject) => {
+    const server = net.createServer((socket) => socket.on('error', () => {}));
+    servers.push(server);
+    server.once('error', reject);
+    server.listen(port, '127.0.0.1', resolve);
+  });
+  try {
+    await hold(PORT);
+    await hold(48000);
+    fs.writeFileSync(range, '48000 48000');
+    const dirs = makeHome();
+    const log = path.join(dirs.root, 'message.txt');
+    const plim = spawnPlim(dirs, { bin: onWine ? 'plim-messagebox' : 'plim', env: { PLIM_MESSAGE_LOG: nativePath(log) } });
+    assert.equal(await exitWithin(plim, 15000), 0);
+    const text = 'התוכנה לא הצליחה להיפתח. נסו להפעיל מחדש את המחשב.';
+    if (onWine) {
+      // MB_OK | MB_ICONINFORMATION | MB_RIGHT | MB_RTLREADING, no owner window
+      assert.equal(fs.readFileSync(log, 'utf8'), `owner=none\nstyle=0x00180040\ncaption=Tavrelo\ntext=${text}\n`);
+    } else {
+      assert.equal(plim.stderr, `Tavrelo: ${text}\n`);
+    }
+    assert.deepEqual(calls(dirs), [], 'no window is opened');
+  } finally {
+    fs.writeFileSync(range, before);
+    for (const server of servers) await new Promise((resolve) => server.close(resolve));
   }
 });

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { waitFor } from './lib/harness.mjs';
+import { OPENERS_SKIP, localPath, nativePath, waitFor } from './lib/harness.mjs';
 import { BAD_BODY, SAVE_FAILED, entries, read, withPlim } from './lib/store.mjs';
 
 // With a session bus, showing a file selected goes through dbus-send, which the stub records.
@@ -26,13 +26,14 @@ test('backup files take free names, hold the data member byte for byte and are s
     const first = await plim.api('/api/backupfile', body);
     assert.equal(first.status, 200);
     const firstPath = path.join(plim.outputDir, 'גיבוי קופה.plim');
-    assert.deepEqual(first.json, { path: firstPath });
+    assert.deepEqual(first.json, { path: nativePath(firstPath) });
     assert.equal(read(firstPath).toString(), data);
 
     const second = await plim.api('/api/backupfile', body);
     const secondPath = path.join(plim.outputDir, 'גיבוי קופה (2).plim');
-    assert.deepEqual(second.json, { path: secondPath });
+    assert.deepEqual(second.json, { path: nativePath(secondPath) });
     assert.equal(read(secondPath).toString(), data);
+    if (OPENERS_SKIP) return;
     await waitFor(() => shownPaths(plim).length === 2);
     assert.deepEqual(shownPaths(plim).sort(), [firstPath, secondPath].sort());
   }));
@@ -52,8 +53,8 @@ test('a backup request takes its members by name, without regard to case', () =>
     for (const [body, name, content] of cases) {
       const res = await plim.api('/api/backupfile', body);
       assert.equal(res.status, 200, body);
-      assert.equal(res.json.path, path.join(plim.outputDir, name), body);
-      assert.equal(read(res.json.path).toString(), content, body);
+      assert.equal(res.json.path, nativePath(path.join(plim.outputDir, name)), body);
+      assert.equal(read(localPath(res.json.path)).toString(), content, body);
     }
   }));
 
@@ -62,12 +63,13 @@ test('spreadsheets start with the byte order mark, take cleaned names and are op
     const text = 'שם,מחיר\r\n"a, b",1\n';
     const res = await plim.api('/api/csv', { name: 'a/b:c', text });
     const file = path.join(plim.outputDir, 'a b c.csv');
-    assert.deepEqual(res.json, { path: file });
+    assert.deepEqual(res.json, { path: nativePath(file) });
     assert.deepEqual(read(file), Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), Buffer.from(text)]));
 
     const empty = await plim.api('/api/csv', { name: 'a b c' });
-    assert.equal(empty.json.path, path.join(plim.outputDir, 'a b c (2).csv'));
-    assert.deepEqual(read(empty.json.path), Buffer.from([0xef, 0xbb, 0xbf]));
+    assert.equal(empty.json.path, nativePath(path.join(plim.outputDir, 'a b c (2).csv')));
+    assert.deepEqual(read(localPath(empty.json.path)), Buffer.from([0xef, 0xbb, 0xbf]));
+    if (OPENERS_SKIP) return;
     await waitFor(() => openedPaths(plim).length === 2);
     assert.deepEqual(openedPaths(plim).sort(), [file, empty.json.path].sort());
   }));
@@ -139,4 +141,17 @@ test('overlapping drafts leave one of them whole and no temporary file', () =>
     assert.ok(replies.every((r) => r.status === 200));
     assert.ok(drafts.includes(read(path.join(plim.configDir, 'draft.json')).toString()));
     assert.deepEqual(entries(plim.configDir), ['draft.json']);
+  }));
+
+test('a Hebrew user folder: the data, its daily copy and the saved files keep every name whole', () =>
+  withPlim({ user: 'דנה כהן' }, async (plim) => {
+    assert.equal((await plim.api('/api/data', '{"v":"שלום"}')).status, 200);
+    assert.equal(read(path.join(plim.configDir, 'data.json')).toString(), '{"v":"שלום"}');
+    assert.equal(entries(path.join(plim.configDir, 'backups')).length, 1);
+    const state = await plim.api('/api/state');
+    assert.equal(state.json.docs, nativePath(plim.outputDir));
+    assert.deepEqual(state.json.data, { v: 'שלום' });
+    const saved = await plim.api('/api/csv', { name: 'מכירות 5.3.2024', text: 'א' });
+    assert.equal(saved.json.path, nativePath(path.join(plim.outputDir, 'מכירות 5.3.2024.csv')));
+    assert.deepEqual(entries(plim.outputDir), ['מכירות 5.3.2024.csv']);
   }));

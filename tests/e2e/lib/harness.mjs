@@ -4,6 +4,10 @@
 // folder of recording stubs: a browser and xdg-open that write each call's arguments to a log, so a
 // test can check what the program started. `browser: 'none'` leaves the browser out;
 // `browser: 'chromium'` puts the real one there instead of the stub.
+//
+// With PLIM_TARGET=wine the same tests run against the Windows executable under wine: the home's
+// folders become its AppData, LocalAppData, Documents, TEMP and USERPROFILE, and a stub msedge.exe
+// under its own ProgramFiles records the calls in the same log.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -14,6 +18,24 @@ import { fileURLToPath } from 'node:url';
 
 export const PORT = 47938;
 export const binDir = path.resolve(process.env.PLIM_BIN_DIR ?? path.join(path.dirname(fileURLToPath(import.meta.url)), '../../../build/debug'));
+
+export const onWine = process.env.PLIM_TARGET === 'wine';
+const winBinDir = process.env.PLIM_WIN_BIN_DIR;
+// What a time limit of a test is multiplied by: under wine a start and a large read take longer.
+export const slack = onWine ? 3 : 1;
+// The name under which the calls of the browser are recorded.
+export const BROWSER = onWine ? 'msedge' : 'chromium';
+// Set when a file or folder that the program opens or shows cannot be seen: under wine the shell
+// handles them itself (only web addresses reach xdg-open).
+export const OPENERS_SKIP = onWine && 'wine\'s shell opens files and folders itself';
+
+// A path of this machine as the program names it (wine shows the root folder as drive Z:), and back.
+export function nativePath(p) {
+  return onWine ? `Z:${p.replaceAll('/', '\\')}` : p;
+}
+export function localPath(p) {
+  return onWine && /^Z:\\/i.test(p) ? p.slice(2).replaceAll('\\', '/') : p;
+}
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -37,21 +59,27 @@ if (pdf) {
 `;
 }
 
-export function makeHome({ browser = 'stub', stubs = ['xdg-open'] } = {}) {
+// `user` names the home folder, as a user's name names theirs.
+export function makeHome({ browser = 'stub', stubs = ['xdg-open'], user = 'home' } = {}) {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), 'plim-e2e-'));
   const dirs = {
     root,
-    home: path.join(root, 'home'),
-    config: path.join(root, 'home', '.config'),
-    cache: path.join(root, 'home', '.cache'),
-    docs: path.join(root, 'home', 'Documents'),
+    home: path.join(root, user),
+    config: path.join(root, user, '.config'),
+    cache: path.join(root, user, '.cache'),
+    docs: path.join(root, user, 'Documents'),
     tmp: path.join(root, 'tmp'),
     bin: path.join(root, 'bin'),
     log: path.join(root, 'calls.log'),
+    programs: path.join(root, 'programs'),
   };
   for (const dir of [dirs.home, dirs.config, dirs.cache, dirs.tmp, dirs.bin]) fs.mkdirSync(dir, { recursive: true });
   const programs = [...stubs];
-  if (browser === 'stub') programs.push('chromium');
+  if (browser === 'stub' && onWine) {
+    const edge = path.join(dirs.programs, 'Microsoft', 'Edge', 'Application');
+    fs.mkdirSync(edge, { recursive: true });
+    fs.copyFileSync(path.join(winBinDir, 'tests', 'win', 'msedge.exe'), path.join(edge, 'msedge.exe'));
+  } else if (browser === 'stub') programs.push('chromium');
   for (const name of programs) {
     fs.writeFileSync(path.join(dirs.bin, name), stubSource(dirs.log), { mode: 0o755 });
   }
@@ -65,7 +93,7 @@ export function calls(dirs) {
   return fs.readFileSync(dirs.log, 'utf8').trim().split('\n').filter(Boolean).map((line) => JSON.parse(line));
 }
 
-export async function waitFor(predicate, { timeout = 5000, every = 20 } = {}) {
+export async function waitFor(predicate, { timeout = 5000 * slack, every = 20 } = {}) {
   const end = Date.now() + timeout;
   for (;;) {
     const value = await predicate();
@@ -142,14 +170,63 @@ export class Plim {
   calls(program) { return calls(this.dirs).filter((c) => !program || c.program === program); }
 
   async stop() {
-    if (this.proc.exitCode === null && this.proc.signalCode === null) this.proc.kill('SIGKILL');
+    const running = this.proc.exitCode === null && this.proc.signalCode === null;
+    if (running) this.proc.kill('SIGKILL');
     await this.exited;
+    // Under wine the launcher's end takes the program down only a moment later.
+    if (running && onWine) await waitFor(async () => !(await canConnect(this.port)), { timeout: 10000 });
   }
+}
+
+// The Windows executable under wine, through the launcher that hands it the test's folders. An
+// empty XDG_CONFIG_HOME or XDG_CACHE_HOME in `env` leaves the matching Windows variable unset.
+function spawnOnWine(dirs, bin, env) {
+  const { XDG_CONFIG_HOME, XDG_CACHE_HOME, HOME, ...rest } = env;
+  const unset = ['ProgramFiles(x86)'];
+  if (XDG_CONFIG_HOME === '') unset.push('AppData');
+  if (XDG_CACHE_HOME === '') unset.push('LocalAppData');
+  if (HOME === '') unset.push('USERPROFILE');
+  const exe = bin === 'plim' ? 'Plim.exe' : `${bin}.exe`;
+  return spawn('wine', [path.join(winBinDir, 'tests', 'win', 'launch.exe'), path.join(winBinDir, exe)], {
+    cwd: dirs.root,
+    env: {
+      WINEPREFIX: process.env.WINEPREFIX,
+      WINEDEBUG: '-all',
+      // wine names files on this machine in the locale's encoding: without UTF-8, Hebrew cannot be.
+      LC_ALL: 'C.UTF-8',
+      HOME: dirs.home,
+      PATH: `${dirs.bin}:/usr/bin:/bin`,
+      TZ: process.env.TZ ?? 'Asia/Jerusalem',
+      PLIM_SET_AppData: nativePath(dirs.config),
+      PLIM_SET_LocalAppData: nativePath(dirs.cache),
+      PLIM_SET_USERPROFILE: nativePath(dirs.home),
+      PLIM_SET_ProgramFiles: nativePath(dirs.programs),
+      // wine sets a 64-bit program's ProgramFiles from this one when it starts it.
+      PLIM_SET_ProgramW6432: nativePath(dirs.programs),
+      PLIM_SET_TEMP: nativePath(dirs.tmp),
+      PLIM_SET_TMP: nativePath(dirs.tmp),
+      PLIM_UNSET: unset.join(','),
+      // The prefix's Documents known folder names this variable (tests/win/CMakeLists.txt).
+      PLIM_TEST_DOCUMENTS: nativePath(dirs.docs),
+      PLIM_STUB_LOG: nativePath(dirs.log),
+      ...rest,
+    },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
 }
 
 // `wrap` is a command that runs the program as its last argument (for example in a mount
 // namespace of its own); the program's process id is then the wrapper's, which execs it.
 export function spawnPlim(dirs, { bin = 'plim', env = {}, wrap = [] } = {}) {
+  if (onWine) {
+    const proc = spawnOnWine(dirs, bin, env);
+    // wine's own services inherit the first program's output and keep it open after it has ended.
+    proc.once('exit', () => setTimeout(() => { proc.stdout.destroy(); proc.stderr.destroy(); }, 100));
+    const plim = new Plim(dirs, proc, bin);
+    // A crash of the program shows only as wine's report on its stderr: pass that on.
+    proc.once('exit', () => { if (plim.stderr.includes('Unhandled exception')) process.stderr.write(plim.stderr); });
+    return plim;
+  }
   const program = path.join(binDir, bin);
   const [command, ...args] = wrap.length ? [...wrap, program] : [program];
   const proc = spawn(command, args, {

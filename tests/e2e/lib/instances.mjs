@@ -2,7 +2,7 @@
 // place, and requests below what node:http allows (a lower-case method).
 import http from 'node:http';
 import net from 'node:net';
-import { PORT, calls, makeHome, readToken, spawnPlim, waitFor } from './harness.mjs';
+import { BROWSER, PORT, calls, makeHome, readToken, slack, spawnPlim, waitFor } from './harness.mjs';
 
 // Whether the port takes a connection. A connect to a port that nothing listens on can still
 // succeed when the system picks that same port as the local end (a TCP self-connect, about one
@@ -22,7 +22,7 @@ export function accepting(port = PORT) {
 // The addresses the stub browser was asked to show (its --app= switch), in the order of the calls.
 export function windowAddresses(dirs) {
   return calls(dirs)
-    .filter((c) => c.program === 'chromium')
+    .filter((c) => c.program === BROWSER)
     .map((c) => c.args.find((a) => a.startsWith('--app='))?.slice('--app='.length));
 }
 
@@ -32,7 +32,7 @@ export async function startAnywhere(options = {}, { timeout = 10000 } = {}) {
   const dirs = options.dirs ?? makeHome(options);
   const before = windowAddresses(dirs).length;
   const plim = spawnPlim(dirs, options);
-  const address = await waitFor(() => (plim.proc.exitCode !== null ? 'exited' : windowAddresses(dirs)[before]), { timeout });
+  const address = await waitFor(() => (plim.proc.exitCode !== null ? 'exited' : windowAddresses(dirs)[before]), { timeout: timeout * slack });
   if (address === 'exited') throw new Error(`plim exited at once: ${plim.stderr}`);
   plim.port = Number(new URL(address).port);
   plim.window = address;
@@ -44,7 +44,7 @@ export async function startAnywhere(options = {}, { timeout = 10000 } = {}) {
 export function exitWithin(plim, timeout) {
   return Promise.race([
     plim.exited,
-    new Promise((_, reject) => setTimeout(() => reject(new Error(`${plim.name} still running after ${timeout} ms`)), timeout).unref()),
+    new Promise((_, reject) => setTimeout(() => reject(new Error(`${plim.name} still running after ${timeout * slack} ms`)), timeout * slack).unref()),
   ]);
 }
 
