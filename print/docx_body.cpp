@@ -64,6 +64,14 @@ std::int64_t scaledSaturating(std::int64_t value, std::int64_t factor) {
 std::string paraXMLKeep(const std::vector<DocRun>& runs, std::string_view style,
                         std::string_view align, std::int64_t defaultSize, std::int64_t spaceAfter,
                         bool keep) {
+  std::string xml = paraStartXML(style, align, spaceAfter, keep);
+  for (const DocRun& run : runs) xml += runXML(defaultSize, run);
+  xml += kParaEnd;
+  return xml;
+}
+
+std::string paraStartXML(std::string_view style, std::string_view align, std::int64_t spaceAfter,
+                         bool keep) {
   std::string xml = "<w:p><w:pPr>";
   if (!style.empty()) xml += "<w:pStyle w:val=\"" + std::string(style) + "\"/>";
   if (keep) xml += "<w:keepNext/>";
@@ -72,9 +80,15 @@ std::string paraXMLKeep(const std::vector<DocRun>& runs, std::string_view style,
          attr("w:after", scaledSaturating(spaceAfter, kTwipsPerPoint)) + "/>";
   if (align == "center") xml += "<w:jc w:val=\"center\"/>";
   xml += "</w:pPr>";
-  for (const DocRun& run : runs) xml += runXML(defaultSize, run);
-  xml += "</w:p>";
   return xml;
+}
+
+std::optional<ParagraphStyle> paragraphStyle(const DocBlock& block) {
+  if (block.T == "p") return ParagraphStyle{"", 12, paragraphSpace(block.Space), block.Keep};
+  for (const auto& [name, kind] : {std::pair{"h1", kHeading1}, std::pair{"h2", kHeading2}}) {
+    if (block.T == name) return ParagraphStyle{kind.style, kind.size, kind.space, false};
+  }
+  return std::nullopt;
 }
 
 std::string runXML(std::int64_t defaultSize, const DocRun& run) {
@@ -91,13 +105,9 @@ std::string runXML(std::int64_t defaultSize, const DocRun& run) {
 }
 
 std::string blockXML(const DocBlock& block) {
-  if (block.T == "p") {
-    return paraXMLKeep(block.Runs, "", block.Align, 12, paragraphSpace(block.Space), block.Keep);
-  }
-  for (const auto& [name, kind] : {std::pair{"h1", kHeading1}, std::pair{"h2", kHeading2}}) {
-    if (block.T == name) {
-      return paraXMLKeep(block.Runs, kind.style, block.Align, kind.size, kind.space, false);
-    }
+  if (auto paragraph = paragraphStyle(block)) {
+    return paraXMLKeep(block.Runs, paragraph->style, block.Align, paragraph->size, paragraph->space,
+                       paragraph->keep);
   }
   if (block.T == "break") return pageBreakXML();
   if (block.T == "table") return tableXML(block);
