@@ -315,6 +315,7 @@ test('a backup file lands in the output folder with the message and its folder b
     await page.locator('#askYes').click();
     await reg.storedWhen((x) => x.sales.length === 0);
     await chooseBackup(page, fs.readFileSync(file, 'utf8'), 'גיבוי קופה.plim');
+    await page.locator('#askDlg').waitFor();
     assert.equal(await page.locator('#askText').innerText(), 'יש בו 3 מוצרים ו-1 מכירות. מה שיש עכשיו יוחלף.');
     await page.locator('#askYes').click();
     assert.deepEqual(await reg.storedWhen((x) => x.sales.length === 1), Core.normalize(data));
