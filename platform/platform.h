@@ -81,6 +81,13 @@ bool randomBytes(unsigned char* out, std::size_t count);
 // Prepares a listening socket before it is bound: the address must be taken over at once from an
 // instance that just quit, but never shared with another socket that listens on it.
 void prepareListener(std::intptr_t nativeSocket);
+// Raises the process's limit of open files as far as the system lets it, and returns the limit
+// (a large number where there is none), so that the server can tell how many connections it can
+// hold.
+std::size_t raiseOpenFileLimit();
+// Makes large blocks of memory (request bodies, documents) go back to the system as soon as they
+// are freed, so that the process shrinks again after a burst of requests.
+void returnLargeBlocks();
 
 // --- storage: daily copies -----------------------------------------------------------------
 

@@ -2,8 +2,10 @@
 // a Chromium-family browser on PATH for the application browser, xdg-open for the shell.
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -380,6 +382,30 @@ void prepareListener(std::intptr_t nativeSocket) {
   // Lets a new instance bind while the quitting one's connections sit in TIME_WAIT.
   int on = 1;
   ::setsockopt(static_cast<int>(nativeSocket), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+}
+
+std::size_t raiseOpenFileLimit() {
+  rlimit files{};
+  if (::getrlimit(RLIMIT_NOFILE, &files) != 0) return 1024;
+  if (files.rlim_cur < files.rlim_max) {
+    rlimit raised = files;
+    raised.rlim_cur = files.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) files = raised;
+  }
+  constexpr rlim_t kPlenty = 1 << 20;
+  return static_cast<std::size_t>(
+      files.rlim_cur == RLIM_INFINITY ? kPlenty : std::min(files.rlim_cur, kPlenty));
+}
+
+void returnLargeBlocks() {
+#if defined(__GLIBC__)
+  // Fixed thresholds: glibc would otherwise raise the first after each large block freed, and
+  // keep megabyte bodies in the heaps of the threads that handled them. The second keeps a
+  // little free room at the top of a heap, so that the compressor's state, made and freed for
+  // every file of a package, does not go back and forth to the system each time.
+  ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  ::mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+#endif
 }
 
 // --- storage: daily copies -----------------------------------------------------------------

@@ -350,6 +350,12 @@ void prepareListener(std::intptr_t nativeSocket) {
                reinterpret_cast<const char*>(&on), sizeof on);
 }
 
+// Sockets are not counted against a limit of open files here; the server's own cap applies.
+std::size_t raiseOpenFileLimit() { return 1 << 20; }
+
+// The Windows heap gives large blocks back to the system on its own.
+void returnLargeBlocks() {}
+
 // --- storage: daily copies -----------------------------------------------------------------
 
 std::string localDate() {

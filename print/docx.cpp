@@ -9,30 +9,36 @@
 
 namespace {
 
-struct DocxRequest {
-  std::string Name;
-  Doc Document;
-};
-
-bool decodeRequest(const Fields& fields, DocxRequest& request) {
-  if (!fields.text("name", request.Name)) return false;
-  const Json* doc = fields.find("doc");
-  return !doc || decodeDoc(*doc, request.Document);
+ApiResult save(const std::string& name, const Doc& head, std::string_view doc) {
+  // The blocks are read from the body's text one at a time as the package is written; one of the
+  // wrong type makes the body unreadable, and the package is dropped.
+  bool readable = true;
+  ZipResult package = makeDocx(head.Title, head.Credit,
+                               [&](const auto& take) { readable = forEachBlock(doc, take); });
+  if (!readable) return ApiResult::error(kBadBody);
+  if (!package.ok()) return ApiResult::error(kDocxFailed);
+  // Created exclusively under the first free name, so two saves at once never share a file.
+  auto path = writeNewFile(outputDir(), safeName(name, app().Title), ".docx", package.bytes);
+  if (!path) return ApiResult::error(kDocxFailed);
+  openFile(*path);
+  return ApiResult::value(Json{{"path", *path}});
 }
 
 }  // namespace
 
 ApiResult apiDocx(const Request& request) {
-  DocxRequest body;
-  if (auto error = readBody(request, [&](const Fields& f) { return decodeRequest(f, body); })) {
-    return ApiResult::error(*error);
-  }
-  const Doc& doc = body.Document;
-  ZipResult package = makeDocx(doc.Title, doc.Credit, doc.Blocks);
-  if (!package.ok()) return ApiResult::error(kDocxFailed);
-  // Created exclusively under the first free name, so two saves at once never share a file.
-  auto path = writeNewFile(outputDir(), safeName(body.Name, app().Title), ".docx", package.bytes);
-  if (!path) return ApiResult::error(kDocxFailed);
-  openFile(*path);
-  return ApiResult::value(Json{{"path", *path}});
+  std::optional<ApiResult> saved;
+  // Saved while the body's text is at hand, which is only inside the decoding.
+  auto error = readBody(request, [&](const Fields& f) {
+    std::string name;
+    Doc head;
+    bool ok = f.text("name", name) && f.each("doc", [&](std::string_view doc) {
+      head = Doc();
+      return decodeDocHead(doc, head);
+    });
+    if (ok) saved = save(name, head, f.find("doc").value_or("null"));
+    return ok;
+  });
+  if (error) return ApiResult::error(*error);
+  return std::move(*saved);
 }

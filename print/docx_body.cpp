@@ -26,14 +26,18 @@ std::string pageBreakXML() {
 
 }  // namespace
 
-std::string blockXML(const DocBlock& block) {
-  if (block.T == "p") {
-    return paraXMLKeep(block.Runs, "", block.Align, 12, paragraphSpace(block.Space), block.Keep);
-  }
+std::optional<ParagraphStyle> paragraphStyle(const DocBlock& block) {
+  if (block.T == "p") return ParagraphStyle{"", 12, paragraphSpace(block.Space), block.Keep};
   for (const auto& [name, kind] : {std::pair{"h1", kHeading1}, std::pair{"h2", kHeading2}}) {
-    if (block.T == name) {
-      return paraXMLKeep(block.Runs, kind.style, block.Align, kind.size, kind.space, false);
-    }
+    if (block.T == name) return ParagraphStyle{kind.style, kind.size, kind.space, false};
+  }
+  return std::nullopt;
+}
+
+std::string blockXML(const DocBlock& block) {
+  if (auto paragraph = paragraphStyle(block)) {
+    return paraXMLKeep(block.Runs, paragraph->style, block.Align, paragraph->size, paragraph->space,
+                       paragraph->keep);
   }
   if (block.T == "break") return pageBreakXML();
   if (block.T == "table") return tableXML(block);

@@ -2,7 +2,9 @@
 // A Word document as the JSON of "/api/docx" describes it. Every member is optional: absent or
 // null counts as empty, zero or false.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "server/json.h"
@@ -45,5 +47,22 @@ struct Doc {
   std::vector<DocBlock> Blocks;
 };
 
-// Reads a `Doc` from its JSON value (an object or null); false when a member has the wrong type.
-bool decodeDoc(const Json& value, Doc& doc);
+// Reads a `Doc` from the JSON text of one value (an object or null); false when a member has the
+// wrong type.
+bool decodeDoc(std::string_view value, Doc& doc);
+// The same without its blocks, of which only the list is checked: `forEachBlock` reads them.
+bool decodeDocHead(std::string_view value, Doc& doc);
+
+// Hands each run of a paragraph, in order, to `take`.
+using DocRuns = std::function<void(const std::function<void(const DocRun&)>& take)>;
+// Hands every block of a document, in order, to `take`: a block, and the runs that come after
+// those in its `Runs`. Blocks and runs can come one at a time, so that a document of millions of
+// them never has to be in memory as a whole.
+using DocBlocks =
+    std::function<void(const std::function<void(const DocBlock&, const DocRuns&)>& take)>;
+
+// Decodes the blocks of the `Doc` one at a time and hands each to `take`, its runs one at a time
+// after it; false at the first block with a member of the wrong type (the blocks before it have
+// been handed over then).
+bool forEachBlock(std::string_view value,
+                  const std::function<void(const DocBlock&, const DocRuns&)>& take);

@@ -133,11 +133,21 @@ std::string footerXML(const std::string& credit) {
          std::string(kFooterEnd);
 }
 
-std::string documentXML(const std::vector<DocBlock>& blocks) {
-  std::string xml(kDocumentStart);
-  for (const DocBlock& block : blocks) xml += blockXML(block);
-  xml += kDocumentEnd;
-  return xml;
+// Compressed as it is written: the body's XML can be many times the size of its JSON (an empty
+// run is 3 bytes of JSON and some 150 of XML), and only its compressed form is kept.
+std::optional<PackedData> documentXML(const DocBlocks& blocks) {
+  Deflater xml;
+  xml.write(kDocumentStart);
+  blocks([&](const DocBlock& block, const DocRuns& more) {
+    auto paragraph = paragraphStyle(block);
+    if (!paragraph) return xml.write(blockXML(block));
+    xml.write(paraStartXML(paragraph->style, block.Align, paragraph->space, paragraph->keep));
+    for (const DocRun& run : block.Runs) xml.write(runXML(paragraph->size, run));
+    more([&](const DocRun& run) { xml.write(runXML(paragraph->size, run)); });
+    xml.write(kParaEnd);
+  });
+  xml.write(kDocumentEnd);
+  return xml.finish();
 }
 
 }  // namespace
@@ -159,13 +169,13 @@ std::string utcStamp(std::chrono::system_clock::time_point time) {
   return text;
 }
 
-ZipResult makeDocxAt(const std::string& title, const std::string& credit,
-                     const std::vector<DocBlock>& blocks,
+ZipResult makeDocxAt(const std::string& title, const std::string& credit, const DocBlocks& blocks,
                      std::chrono::system_clock::time_point now) {
   std::lock_guard<std::mutex> hold(documentLock());
   auto& pictures = pictureList();
   pictures.clear();
-  const std::string document = documentXML(blocks);
+  const std::optional<PackedData> document = documentXML(blocks);
+  if (!document) return ZipResult{{}, "zip: deflate failed for word/document.xml"};
   const std::string footer = footerXML(credit);
   const std::string core = coreXML(title, utcStamp(now));
   const std::string documentRels =
@@ -174,7 +184,7 @@ ZipResult makeDocxAt(const std::string& title, const std::string& credit,
   std::vector<ZipEntry> entries = {{"[Content_Types].xml", kContentTypes},
                                    {"_rels/.rels", kPackageRels},
                                    {"word/_rels/document.xml.rels", documentRels},
-                                   {"word/document.xml", document},
+                                   {"word/document.xml", {}, &*document},
                                    {"word/styles.xml", kStyles},
                                    {"word/footer1.xml", footer},
                                    {"docProps/core.xml", core}};
@@ -185,7 +195,17 @@ ZipResult makeDocxAt(const std::string& title, const std::string& credit,
   return zipArchive(entries);
 }
 
+ZipResult makeDocx(const std::string& title, const std::string& credit, const DocBlocks& blocks) {
+  return makeDocxAt(title, credit, blocks, std::chrono::system_clock::now());
+}
+
+DocBlocks eachOf(const std::vector<DocBlock>& blocks) {
+  return [&blocks](const auto& take) {
+    for (const DocBlock& block : blocks) take(block, [](const auto&) {});
+  };
+}
+
 ZipResult makeDocx(const std::string& title, const std::string& credit,
                    const std::vector<DocBlock>& blocks) {
-  return makeDocxAt(title, credit, blocks, std::chrono::system_clock::now());
+  return makeDocx(title, credit, eachOf(blocks));
 }

@@ -8,13 +8,16 @@
 #include "print/docx_doc.h"
 #include "print/zip.h"
 
+// The blocks of a list.
+DocBlocks eachOf(const std::vector<DocBlock>& blocks);
+
 // The whole package, or the ZIP writer's error. Takes documentLock() for the whole build.
 ZipResult makeDocx(const std::string& title, const std::string& credit,
                    const std::vector<DocBlock>& blocks);
+ZipResult makeDocx(const std::string& title, const std::string& credit, const DocBlocks& blocks);
 
 // The same, with the given time as the creation and modification time.
-ZipResult makeDocxAt(const std::string& title, const std::string& credit,
-                     const std::vector<DocBlock>& blocks,
+ZipResult makeDocxAt(const std::string& title, const std::string& credit, const DocBlocks& blocks,
                      std::chrono::system_clock::time_point now);
 
 // The time in UTC as YYYY-MM-DDTHH:MM:SSZ, whole seconds.

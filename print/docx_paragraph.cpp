@@ -43,6 +43,14 @@ std::int64_t scaledSaturating(std::int64_t value, std::int64_t factor) {
 std::string paraXMLKeep(const std::vector<DocRun>& runs, std::string_view style,
                         std::string_view align, std::int64_t defaultSize, std::int64_t spaceAfter,
                         bool keep) {
+  std::string xml = paraStartXML(style, align, spaceAfter, keep);
+  for (const DocRun& run : runs) xml += runXML(defaultSize, run);
+  xml += kParaEnd;
+  return xml;
+}
+
+std::string paraStartXML(std::string_view style, std::string_view align, std::int64_t spaceAfter,
+                         bool keep) {
   std::string xml = "<w:p><w:pPr>";
   if (!style.empty()) xml += "<w:pStyle w:val=\"" + std::string(style) + "\"/>";
   if (keep) xml += "<w:keepNext/>";
@@ -51,8 +59,6 @@ std::string paraXMLKeep(const std::vector<DocRun>& runs, std::string_view style,
          attr("w:after", scaledSaturating(spaceAfter, kTwipsPerPoint)) + "/>";
   if (align == "center") xml += "<w:jc w:val=\"center\"/>";
   xml += "</w:pPr>";
-  for (const DocRun& run : runs) xml += runXML(defaultSize, run);
-  xml += "</w:p>";
   return xml;
 }
 

@@ -18,6 +18,11 @@ std::string paraXMLKeep(const std::vector<DocRun>& runs, std::string_view style,
                         std::string_view align, std::int64_t defaultSize, std::int64_t spaceAfter,
                         bool keep);
 
+// A paragraph whose runs are written as they come: this start, runXML of each run, kParaEnd.
+std::string paraStartXML(std::string_view style, std::string_view align, std::int64_t spaceAfter,
+                         bool keep);
+inline constexpr std::string_view kParaEnd = "</w:p>";
+
 // One run of text, or of a picture (nothing for a picture that cannot be decoded). A picture goes
 // to the picture list, so this runs only under documentLock().
 std::string runXML(std::int64_t defaultSize, const DocRun& run);

@@ -1,29 +1,8 @@
 #include "print/docx_text.h"
 
+#include "server/utf8.h"
+
 namespace {
-
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-// The length of the valid UTF-8 sequence at the start of `text` and its code point; length 0
-// when the first byte starts none (overlong forms and encoded surrogates included).
-std::size_t decodeOne(std::string_view text, char32_t& code) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char b = byte(0);
-  std::size_t len = b < 0x80             ? 1
-                    : (b & 0xE0) == 0xC0 ? 2
-                    : (b & 0xF0) == 0xE0 ? 3
-                    : (b & 0xF8) == 0xF0 ? 4
-                                         : 0;
-  if (len == 0 || len > text.size()) return 0;
-  code = len == 1 ? b : len == 2 ? b & 0x1F : len == 3 ? b & 0x0F : b & 0x07;
-  for (std::size_t k = 1; k < len; ++k) {
-    if ((byte(k) & 0xC0) != 0x80) return 0;
-    code = code << 6 | (byte(k) & 0x3F);
-  }
-  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < kSmallest[len] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return len;
-}
 
 bool allowedInXml(char32_t c) {
   return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
@@ -62,9 +41,9 @@ bool isHexDigit(char c) {
 void appendXmlText(std::string& out, std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     char32_t code = 0;
-    std::size_t len = decodeOne(text.substr(i), code);
+    std::size_t len = decodeUtf8(text.substr(i), code);
     if (len == 0 || !allowedInXml(code)) {
-      out += kReplacement;
+      out += kReplacementChar;
       i += len == 0 ? 1 : len;
       continue;
     }

@@ -31,36 +31,6 @@ void put32(std::string& out, std::uint32_t v) {
   put16(out, static_cast<std::uint16_t>(v >> 16));
 }
 
-// A raw Deflate stream (no zlib header or trailer), as ZIP stores it.
-std::optional<std::string> deflateRaw(std::string_view data) {
-  z_stream stream{};
-  if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
-      Z_OK) {
-    return std::nullopt;
-  }
-  std::string out;
-  unsigned char buffer[1 << 16];
-  std::size_t done = 0;
-  int status = Z_OK;
-  while (status == Z_OK) {
-    if (stream.avail_in == 0 && done < data.size()) {
-      std::size_t slice = std::min(kSlice, data.size() - done);
-      // zlib does not write through next_in; its type only predates const.
-      stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + done));
-      stream.avail_in = static_cast<uInt>(slice);
-      done += slice;
-    }
-    stream.next_out = buffer;
-    stream.avail_out = sizeof buffer;
-    status = deflate(&stream, done < data.size() ? Z_NO_FLUSH : Z_FINISH);
-    out.append(reinterpret_cast<char*>(buffer), sizeof buffer - stream.avail_out);
-    if (status == Z_BUF_ERROR) status = Z_OK;  // no progress possible this round; go on
-  }
-  deflateEnd(&stream);
-  if (status != Z_STREAM_END) return std::nullopt;
-  return out;
-}
-
 struct Written {
   std::uint32_t crc;
   std::uint32_t packed;
@@ -97,7 +67,68 @@ void putCentral(std::string& out, const ZipEntry& entry, const Written& w) {
 
 ZipResult failure(std::string text) { return ZipResult{{}, std::move(text)}; }
 
+std::optional<PackedData> deflateWhole(std::string_view data) {
+  Deflater deflater;
+  deflater.write(data);
+  return deflater.finish();
+}
+
 }  // namespace
+
+// A raw Deflate stream (no zlib header or trailer), as ZIP stores it.
+struct Deflater::Stream {
+  z_stream z{};
+  bool open = false;
+};
+
+Deflater::Deflater() : stream_(std::make_unique<Stream>()) {
+  stream_->open = deflateInit2(&stream_->z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
+                               Z_DEFAULT_STRATEGY) == Z_OK;
+  failed_ = !stream_->open;
+  out_.crc = static_cast<std::uint32_t>(crc32(0L, Z_NULL, 0));
+}
+
+Deflater::~Deflater() {
+  if (stream_->open) deflateEnd(&stream_->z);
+}
+
+void Deflater::write(std::string_view piece) {
+  if (failed_ || piece.empty()) return;
+  out_.crc = static_cast<std::uint32_t>(
+      crc32_combine(out_.crc, zipCrc32(piece), static_cast<z_off_t>(piece.size())));
+  out_.size += piece.size();
+  failed_ = !run(piece, Z_NO_FLUSH);
+}
+
+std::optional<PackedData> Deflater::finish() {
+  if (failed_ || !run({}, Z_FINISH)) return std::nullopt;
+  failed_ = true;  // the stream is spent
+  return std::move(out_);
+}
+
+bool Deflater::run(std::string_view piece, int flush) {
+  z_stream& z = stream_->z;
+  unsigned char buffer[1 << 16];
+  std::size_t done = 0;
+  for (;;) {
+    if (z.avail_in == 0 && done < piece.size()) {
+      std::size_t slice = std::min(kSlice, piece.size() - done);
+      // zlib does not write through next_in; its type only predates const.
+      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data() + done));
+      z.avail_in = static_cast<uInt>(slice);
+      done += slice;
+    }
+    z.next_out = buffer;
+    z.avail_out = sizeof buffer;
+    const bool last = done == piece.size();
+    int status = deflate(&z, last ? flush : Z_NO_FLUSH);
+    out_.packed.append(reinterpret_cast<char*>(buffer), sizeof buffer - z.avail_out);
+    if (status == Z_STREAM_END) return true;
+    if (status != Z_OK && status != Z_BUF_ERROR) return false;
+    // Everything given is in and zlib has room to spare: it needs nothing more for now.
+    if (last && z.avail_in == 0 && z.avail_out != 0 && flush == Z_NO_FLUSH) return true;
+  }
+}
 
 std::uint32_t zipCrc32(std::string_view data) {
   uLong crc = crc32(0L, Z_NULL, 0);
@@ -118,18 +149,19 @@ ZipResult zipArchive(const std::vector<ZipEntry>& entries) {
     if (entry.name.empty() || entry.name.size() > kMaxName) {
       return failure("zip: bad entry name '" + entry.name.substr(0, 80) + "'");
     }
-    auto packed = deflateRaw(entry.data);
+    std::optional<PackedData> own;
+    if (!entry.packed) own = deflateWhole(entry.data);
+    const PackedData* packed = entry.packed ? entry.packed : own ? &*own : nullptr;
     if (!packed) return failure("zip: deflate failed for " + entry.name);
-    if (entry.data.size() > kMaxSize || packed->size() > kMaxSize || out.size() > kMaxSize) {
+    if (packed->size > kMaxSize || packed->packed.size() > kMaxSize || out.size() > kMaxSize) {
       return failure("zip: archive too large at " + entry.name);
     }
-    Written w{zipCrc32(entry.data), static_cast<std::uint32_t>(packed->size()),
-              static_cast<std::uint32_t>(entry.data.size()),
-              static_cast<std::uint32_t>(out.size())};
+    Written w{packed->crc, static_cast<std::uint32_t>(packed->packed.size()),
+              static_cast<std::uint32_t>(packed->size), static_cast<std::uint32_t>(out.size())};
     put32(out, kLocalSignature);
     putCommon(out, entry, w);
     out += entry.name;
-    out += *packed;
+    out += packed->packed;
     written.push_back(w);
   }
   std::size_t centralStart = out.size();

@@ -20,7 +20,8 @@ struct Request {
   std::string target;  // the request target as received
   std::string path;    // the target without its query
   std::string query;   // after "?", without it
-  std::string host;    // the Host header as received
+  // The Host header as received; empty when an absolute-form target names another address.
+  std::string host;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;      // at most the body cap
   bool bodyCut = false;  // the body went on past the cap

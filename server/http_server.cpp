@@ -1,18 +1,23 @@
-// The one place that knows Boost.Beast on the serving side. Each connection has a thread and an
-// io_context of its own, so a long request (a PDF that takes a minute) or an idle keep-alive
-// connection never holds up another one. Asynchronous operations run to completion one at a time
-// on that thread; they are used only because they are the ones that honour a time limit.
+// The one place that knows Boost.Beast on the serving side. One io_context on one thread carries
+// the listener and every connection, so an idle connection costs one socket and a little memory;
+// each request's handler runs on a thread of its own, so a long request (a PDF that takes a
+// minute) never holds up another one. The number of connections is capped below the limit of
+// open files, and when a new one comes at the cap the connection idle the longest makes room.
 #include "server/http_server.h"
 
+#include <algorithm>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <chrono>
 #include <limits>
+#include <list>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "platform/platform.h"
-#include "server/complete.h"
+#include "server/ascii.h"
 #include "server/json_body.h"
 #include "server/request_head.h"
 
@@ -20,77 +25,29 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr auto kHeaderLimit = std::chrono::seconds(10);
+constexpr auto kBodyPause = std::chrono::seconds(60);
+constexpr auto kReplyLimit = std::chrono::seconds(60);
+// After a reply that leaves part of a body unread, what still comes is read and dropped for this
+// long before the close; a close with unread data would reset the connection, and the client
+// could lose the reply.
+constexpr auto kLinger = std::chrono::seconds(2);
+// Room for the whole announced length of a body is made only once this much has arrived, so an
+// announcement alone holds little memory.
+constexpr std::size_t kFirstRoom = 1 << 20;
+constexpr std::size_t kScratch = 1 << 16;
+// Open files left to everything but connections: stored files, pipes, the programs started.
+constexpr std::size_t kReservedFiles = 64;
+constexpr std::size_t kMostConnections = 4096;
 
-// Reads a body of announced length straight from the socket into the request's own buffer, in
-// large reads: a data document is tens of megabytes and arrives with every sale. Room for the whole
-// announced length is made only once the first megabyte has arrived, so an announcement alone
-// holds little memory. At most one byte past the cap is read, which is enough to tell that the
-// body went on.
-bool readAnnouncedBody(tcp::socket& socket, beast::flat_buffer& buffer, std::uint64_t announced,
-                       Request& req, JsonBodyWatch& watch) {
-  constexpr std::size_t kFirstRoom = 1 << 20;
-  std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(announced, kBodyCap + 1));
-  req.body.resize(std::min(want, kFirstRoom));
-  std::size_t filled = std::min(want, buffer.size());  // read along with the header
-  asio::buffer_copy(asio::buffer(req.body.data(), filled), buffer.data());
-  buffer.consume(filled);
-  beast::error_code ec;
-  watch.arrived(std::string_view(req.body.data(), std::min(filled, kBodyCap)), false);
-  while (filled < want && !ec) {
-    // Once the first part has come, the sender means it: room for the whole body at once.
-    if (filled == req.body.size()) req.body.resize(want);
-    filled +=
-        socket.read_some(asio::buffer(req.body.data() + filled, req.body.size() - filled), ec);
-    watch.arrived(std::string_view(req.body.data(), std::min(filled, kBodyCap)),
-                  req.body.size() == want);
-  }
-  req.body.resize(std::min(filled, kBodyCap));
-  req.bodyCut = ec || announced > kBodyCap;
-  return !req.bodyCut;
-}
-
-// Reads a body of unknown length (chunked) through the parser.
-bool readChunkedBody(asio::io_context& io, beast::tcp_stream& stream, beast::flat_buffer& buffer,
-                     http::request_parser<http::buffer_body>& parser, Request& req,
-                     JsonBodyWatch& watch) {
-  std::size_t filled = 0;
-  req.body.resize(1 << 16);
-  while (!parser.is_done()) {
-    if (filled == req.body.size()) {
-      if (filled > kBodyCap) break;
-      req.body.resize(std::min(filled * 2, kBodyCap + 1));
-    }
-    auto& body = parser.get().body();
-    body.data = req.body.data() + filled;
-    body.size = req.body.size() - filled;
-    auto ec = complete(
-        io, [&](auto handler) { http::async_read(stream, buffer, parser, std::move(handler)); });
-    filled = req.body.size() - parser.get().body().size;
-    watch.arrived(std::string_view(req.body.data(), std::min(filled, kBodyCap)), false);
-    if (ec && ec != http::error::need_buffer) {
-      req.bodyCut = true;
-      break;
-    }
-  }
-  if (filled > kBodyCap) req.bodyCut = true;
-  req.body.resize(std::min(filled, kBodyCap));
-  return !req.bodyCut;
-}
-
-// Reads the body into the request, at most kBodyCap bytes. A body that goes on past the cap, or
-// that breaks off, is marked cut: no handler can read it as a whole value then, and the
-// connection is closed after the reply.
-bool readBody(asio::io_context& io, beast::tcp_stream& stream, beast::flat_buffer& buffer,
-              http::request_parser<http::buffer_body>& parser, Request& req, JsonBodyWatch& watch) {
-  if (parser.is_done()) return true;
-  if (parser.chunked()) return readChunkedBody(io, stream, buffer, parser, req, watch);
-  auto announced = parser.content_length();
-  if (!announced) return true;
-  return readAnnouncedBody(stream.socket(), buffer, *announced, req, watch);
+int hostCount(const Request& req) {
+  int count = 0;
+  for (const auto& [name, value] : req.headers) count += equalIgnoringCase(name, "Host");
+  return count;
 }
 
 http::response<http::string_body> toResponse(Reply&& reply, const Request& req, bool keepAlive) {
@@ -106,54 +63,328 @@ http::response<http::string_body> toResponse(Reply&& reply, const Request& req, 
   return res;
 }
 
-// A connection's socket and the io_context it belongs to. A socket, even one moved from, is
-// unregistered from its io_context when destroyed (on Windows this takes the context's lock), so
-// the socket must go first: members are destroyed in reverse order.
-struct Connection {
-  std::unique_ptr<asio::io_context> io = std::make_unique<asio::io_context>(1);
-  tcp::socket socket{*io};
+class Connection;
+
+struct Server {
+  asio::io_context io{1};
+  tcp::acceptor acceptor{io};
+  asio::steady_timer retry{io};
+  const RootHandler* handler = nullptr;
+  JsonBodyFilter checkJsonBody;
+  std::list<Connection*> connections;
+  std::size_t most = kMostConnections;
+
+  void accept();
+  // Closes the connection that has been idle the longest; false when none is idle.
+  bool makeRoom();
 };
 
-void serveConnection(std::unique_ptr<Connection> connection, const RootHandler& handler,
-                     const JsonBodyFilter& checkJsonBody) {
-  auto& io = connection->io;
-  beast::tcp_stream stream(std::move(connection->socket));
-  beast::flat_buffer buffer;
-  for (;;) {
-    // An idle keep-alive connection may wait for ever; the header limit starts with the first byte.
-    if (buffer.size() == 0) {
-      auto ec = complete(
-          *io, [&](auto h) { stream.socket().async_wait(tcp::socket::wait_read, std::move(h)); });
-      if (ec) return;
-    }
-    RequestParser parser;
-    limitParser(parser);
-    stream.expires_after(kHeaderLimit);
-    auto ec = complete(
-        *io, [&](auto h) { http::async_read_header(stream, buffer, parser, std::move(h)); });
-    stream.expires_never();
-    if (ec) return;
-
-    Request req = toRequest(parser);
-    JsonBodyWatch watch(checkJsonBody && checkJsonBody(req));
-    bool bodyWhole = readBody(*io, stream, buffer, parser, req, watch);
-    watch.ended(req);
-    Reply reply = handler(req);
-    bool keepAlive = bodyWhole && !reply.close && parser.get().keep_alive();
-    auto res = toResponse(std::move(reply), req, keepAlive);
-    ec = complete(*io, [&](auto h) { http::async_write(stream, res, std::move(h)); });
-    if (ec || !keepAlive) break;
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  Connection(Server& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {
+    server_.connections.push_back(this);
+    self_ = std::prev(server_.connections.end());
   }
-  beast::error_code ignored;
-  stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+  ~Connection() { server_.connections.erase(self_); }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  void start() { awaitRequest(); }
+  // Waiting for a request, receiving a header, or reading a body that nobody keeps: nothing is
+  // lost when such a connection is closed.
+  bool idle() const { return idle_; }
+  Clock::time_point idleSince() const { return idleSince_; }
+  void close() {
+    beast::error_code ignored;
+    stream_.socket().close(ignored);
+  }
+
+ private:
+  void setIdle(bool idle) {
+    if (idle && !idle_) idleSince_ = Clock::now();
+    idle_ = idle;
+  }
+
+  // An idle keep-alive connection may wait for ever; the header limit starts with the first byte.
+  void awaitRequest() {
+    setIdle(true);
+    if (buffer_.size() > 0) return readHeader();
+    stream_.socket().async_wait(tcp::socket::wait_read,
+                                [self = shared_from_this()](beast::error_code ec) {
+                                  if (!ec) self->readHeader();
+                                });
+  }
+
+  void readHeader() {
+    parser_.emplace();
+    limitParser(*parser_);
+    watch_.reset();
+    req_ = Request();
+    filled_ = wanted_ = 0;
+    announcedOverCap_ = false;
+    bodyWhole_ = true;
+    stream_.expires_after(kHeaderLimit);
+    http::async_read_header(stream_, buffer_, *parser_,
+                            [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                              self->stream_.expires_never();
+                              self->onHeader(ec);
+                            });
+  }
+
+  void onHeader(beast::error_code ec) {
+    if (ec) {
+      // A header the parser refuses is answered; a timeout or a close is not.
+      bool refused = ec.category() == http::make_error_code(http::error::header_limit).category() &&
+                     ec != http::error::end_of_stream && ec != http::error::partial_message;
+      if (!refused) return;
+      bodyWhole_ = false;
+      int status = ec == http::error::header_limit ? 431 : 400;
+      return write(plainText(status, status == 431 ? "header too large" : "bad request"));
+    }
+    req_ = toRequest(*parser_);
+    if (hostCount(req_) > 1) {
+      Reply bad = plainText(400, "bad request");
+      bad.close = true;
+      return refuse(std::move(bad));
+    }
+    Admission admission = server_.handler->admit(req_);
+    if (admission.refusal) return refuse(std::move(*admission.refusal));
+    keepsBody_ = admission.keepsBody;
+    watch_.emplace(keepsBody_ && server_.checkJsonBody && server_.checkJsonBody(req_));
+    setIdle(!keepsBody_);
+    readBody();
+  }
+
+  void refuse(Reply reply) {
+    bodyWhole_ = parser_->is_done();
+    write(std::move(reply));
+  }
+
+  // --- the body --------------------------------------------------------------------------------
+  // A body of announced length is read straight from the socket into the request's own buffer, in
+  // large reads: a data document is tens of megabytes and arrives with every sale. A chunked one
+  // goes through the parser. At most one byte past the cap is read, which is enough to tell that
+  // the body went on. A body that nobody keeps is read into a small scratch buffer and dropped.
+
+  void readBody() {
+    if (parser_->is_done()) return serve();
+    if (!keepsBody_) scratch_.resize(kScratch);
+    if (parser_->chunked()) return readChunks();
+    wanted_ = static_cast<std::size_t>(
+        std::min<std::uint64_t>(parser_->content_length().value_or(0), kBodyCap + 1));
+    announcedOverCap_ = parser_->content_length().value_or(0) > kBodyCap;
+    // Bytes that came along with the header.
+    std::size_t early = std::min(wanted_, buffer_.size());
+    if (keepsBody_) {
+      req_.body.resize(std::min(wanted_, kFirstRoom));
+      asio::buffer_copy(asio::buffer(req_.body.data(), early), buffer_.data());
+    }
+    buffer_.consume(early);
+    filled_ = early;
+    arrived();
+    readAnnounced();
+  }
+
+  asio::mutable_buffer roomAt(std::size_t filled) {
+    if (!keepsBody_)
+      return asio::buffer(scratch_.data(), std::min(scratch_.size(), wanted_ - filled));
+    // Once the first part has come, the sender means it: room for the whole body at once.
+    if (filled == req_.body.size()) req_.body.resize(wanted_);
+    return asio::buffer(req_.body.data() + filled, req_.body.size() - filled);
+  }
+
+  void readAnnounced() {
+    if (filled_ == wanted_) return bodyRead(!announcedOverCap_);
+    stream_.expires_after(kBodyPause);
+    stream_.async_read_some(roomAt(filled_),
+                            [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                              self->stream_.expires_never();
+                              self->filled_ += n;
+                              self->arrived();
+                              if (ec) return self->bodyBrokeOff(ec);
+                              self->readAnnounced();
+                            });
+  }
+
+  void readChunks() {
+    if (parser_->is_done()) return bodyRead(true);
+    auto& body = parser_->get().body();
+    if (keepsBody_) {
+      if (filled_ == req_.body.size()) {
+        if (filled_ > kBodyCap) return bodyRead(false);
+        req_.body.resize(std::min(std::max<std::size_t>(filled_ * 2, kScratch), kBodyCap + 1));
+      }
+      body.data = req_.body.data() + filled_;
+      body.size = req_.body.size() - filled_;
+    } else {
+      if (filled_ > kBodyCap) return bodyRead(false);
+      body.data = scratch_.data();
+      body.size = scratch_.size();
+    }
+    std::size_t before = body.size;
+    stream_.expires_after(kBodyPause);
+    http::async_read_some(stream_, buffer_, *parser_,
+                          [self = shared_from_this(), before](beast::error_code ec, std::size_t) {
+                            self->stream_.expires_never();
+                            self->filled_ += before - self->parser_->get().body().size;
+                            self->arrived();
+                            if (ec && ec != http::error::need_buffer) return self->bodyBrokeOff(ec);
+                            self->readChunks();
+                          });
+  }
+
+  // Hands what has come of a kept body to the JSON check that follows it. Once room for the whole
+  // announced body is made, its buffer stays where it is until the request is served.
+  void arrived() {
+    if (!keepsBody_ || !watch_) return;
+    bool stays = !parser_->chunked() && req_.body.size() == wanted_;
+    watch_->arrived(std::string_view(req_.body.data(), std::min(filled_, kBodyCap)), stays);
+  }
+
+  // A sender that stopped sending and still listens gets its reply; a connection that timed out,
+  // was reset or was closed to make room is dropped.
+  void bodyBrokeOff(beast::error_code ec) {
+    if (ec == asio::error::eof || ec == http::error::end_of_stream ||
+        ec == http::error::partial_message)
+      bodyRead(false);
+  }
+
+  // A body that went on past the cap, or that broke off, is marked cut: no handler can read it
+  // as a whole value then, and the connection is closed after the reply.
+  void bodyRead(bool whole) {
+    scratch_ = {};
+    if (keepsBody_) req_.body.resize(std::min(filled_, kBodyCap));
+    req_.bodyCut = !whole;
+    bodyWhole_ = whole;
+    serve();
+  }
+
+  // --- the reply -------------------------------------------------------------------------------
+
+  void serve() {
+    setIdle(false);
+    auto self = shared_from_this();
+    try {
+      std::thread([self]() mutable {
+        std::optional<Reply> reply;
+        try {
+          // Here rather than on the thread of all connections: the rest of the check can take a
+          // while on a large body.
+          if (self->watch_) self->watch_->ended(self->req_);
+          reply = self->server_.handler->serve(self->req_);
+        } catch (const std::exception&) {
+          // A handler that ran out of a resource: this one request fails, the server goes on.
+          reply = plainText(503, "busy");
+          reply->close = true;
+        }
+        auto& io = self->server_.io;
+        asio::post(io, [self = std::move(self), reply = std::move(*reply)]() mutable {
+          self->write(std::move(reply));
+        });
+      }).detach();
+    } catch (const std::system_error&) {
+      // No thread to be had just now: this request is refused, the server goes on.
+      Reply busy = plainText(503, "busy");
+      busy.close = true;
+      write(std::move(busy));
+    }
+  }
+
+  void write(Reply reply) {
+    setIdle(false);
+    bool keepAlive = bodyWhole_ && !reply.close && parser_ && parser_->get().keep_alive();
+    response_ = toResponse(std::move(reply), req_, keepAlive);
+    stream_.expires_after(kReplyLimit);
+    http::async_write(stream_, response_,
+                      [self = shared_from_this(), keepAlive](beast::error_code ec, std::size_t) {
+                        self->stream_.expires_never();
+                        self->response_ = {};
+                        if (ec) return;
+                        if (keepAlive) return self->awaitRequest();
+                        self->finish();
+                      });
+  }
+
+  void finish() {
+    beast::error_code ignored;
+    if (bodyWhole_) {
+      stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+      return;
+    }
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    setIdle(true);
+    scratch_.resize(kScratch);
+    stream_.expires_after(kLinger);
+    drop();
+  }
+
+  void drop() {
+    stream_.async_read_some(asio::buffer(scratch_),
+                            [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                              if (!ec) self->drop();
+                            });
+  }
+
+  Server& server_;
+  std::list<Connection*>::iterator self_;
+  beast::tcp_stream stream_;
+  beast::flat_buffer buffer_;
+  std::optional<RequestParser> parser_;
+  Request req_;
+  // Reads req_.body on a thread of its own while the body arrives: declared after req_, so that
+  // it ends before req_ goes.
+  std::optional<JsonBodyWatch> watch_;
+  http::response<http::string_body> response_;
+  std::vector<char> scratch_;
+  std::size_t wanted_ = 0;
+  std::size_t filled_ = 0;
+  bool announcedOverCap_ = false;
+  bool keepsBody_ = false;
+  bool bodyWhole_ = true;
+  bool idle_ = false;
+  Clock::time_point idleSince_;
+};
+
+bool Server::makeRoom() {
+  Connection* oldest = nullptr;
+  for (Connection* c : connections) {
+    if (c->idle() && (!oldest || c->idleSince() < oldest->idleSince())) oldest = c;
+  }
+  if (!oldest) return false;
+  oldest->close();
+  return true;
+}
+
+void Server::accept() {
+  acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
+    if (ec == asio::error::no_descriptors || ec == asio::error::no_buffer_space) {
+      // Out of descriptors all the same: an idle connection goes, and accepting goes on shortly.
+      makeRoom();
+      retry.expires_after(std::chrono::milliseconds(10));
+      retry.async_wait([this](beast::error_code) { accept(); });
+      return;
+    }
+    if (ec && ec != asio::error::connection_aborted && ec != asio::error::interrupted &&
+        ec != asio::error::try_again) {
+      io.stop();
+      return;
+    }
+    if (!ec) {
+      // At the cap with nothing idle, the newest connection is the one that waits outside.
+      try {
+        if (connections.size() < most || makeRoom())
+          std::make_shared<Connection>(*this, std::move(socket))->start();
+      } catch (const std::bad_alloc&) {
+        // Dropped with its socket; accepting goes on.
+      }
+    }
+    accept();
+  });
 }
 
 }  // namespace
 
-struct Listener::Impl {
-  asio::io_context io;
-  tcp::acceptor acceptor{io};
-};
+struct Listener::Impl : Server {};
 
 Listener::Listener(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Listener::~Listener() = default;
@@ -177,26 +408,20 @@ std::unique_ptr<Listener> Listener::open(int port) {
 int Listener::port() const { return impl_->acceptor.local_endpoint().port(); }
 
 void Listener::serve(const RootHandler& handler, const JsonBodyFilter& checkJsonBody) {
+  platform::returnLargeBlocks();
+  std::size_t files = platform::raiseOpenFileLimit();
+  impl_->most = std::clamp<std::size_t>(files > kReservedFiles ? files - kReservedFiles : 1, 1,
+                                        kMostConnections);
+  impl_->handler = &handler;
+  impl_->checkJsonBody = checkJsonBody;
+  impl_->accept();
   for (;;) {
-    auto connection = std::make_unique<Connection>();
-    beast::error_code ec;
-    impl_->acceptor.accept(connection->socket, ec);
-    if (ec) {
-      // A connection that went away before it was taken, or a passing lack of descriptors, is no
-      // reason to stop serving.
-      if (ec == asio::error::connection_aborted || ec == asio::error::no_descriptors ||
-          ec == asio::error::no_buffer_space || ec == asio::error::interrupted) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        continue;
-      }
-      return;
-    }
     try {
-      std::thread(serveConnection, std::move(connection), std::cref(handler),
-                  std::cref(checkJsonBody))
-          .detach();
-    } catch (const std::system_error&) {
-      // No thread to be had just now: this one connection is dropped, the server goes on.
+      impl_->io.run();
+      return;
+    } catch (const std::exception&) {
+      // A connection that failed on a resource (memory, a descriptor) is dropped with the
+      // handler that threw; serving goes on.
     }
   }
 }

@@ -1,13 +1,33 @@
 #pragma once
-// The HTTP server on the loopback interface: one thread per connection, a 10 s limit on receiving a
-// request's header and no other time-out, request bodies capped.
+// The HTTP server on the loopback interface. One thread does the input and output of every
+// connection and each request's handler runs on a thread of its own. A request's header has 10 s
+// to arrive once it has begun, a body may pause for at most 60 s, and bodies are capped.
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "server/http.h"
 
-using RootHandler = std::function<Reply(const Request&)>;
+// What the root handler makes of a request from its header alone, before any of the body is read.
+struct Admission {
+  std::optional<Reply> refusal;  // sent at once; the body is never read
+  bool keepsBody = false;        // the body is read into the request; else it is read and dropped
+};
+
+struct RootHandler {
+  // Runs on the thread that serves every connection, so it must be quick and never block.
+  std::function<Admission(const Request&)> admit;
+  // Runs on a thread of its own, once the body is in.
+  std::function<Reply(const Request&)> serve;
+
+  // Both steps, for a request that is already whole.
+  Reply operator()(const Request& request) const {
+    Admission admission = admit(request);
+    return admission.refusal ? std::move(*admission.refusal) : serve(request);
+  }
+};
+
 // Tells from a request's header whether its route wants the body's first JSON value found while
 // the body arrives (Request::bodyJson), so that the check is done when the last byte is in.
 using JsonBodyFilter = std::function<bool(const Request& head)>;
@@ -25,7 +45,7 @@ class Listener {
   Listener& operator=(const Listener&) = delete;
 
   int port() const;
-  // Serves connections, each on a thread of its own, until accepting fails.
+  // Serves connections until accepting fails for good.
   void serve(const RootHandler& handler, const JsonBodyFilter& checkJsonBody = {});
 
  private:

@@ -1,11 +1,35 @@
 #include "server/json.h"
 
-#include <limits>
+#include <charconv>
 
 #include "server/ascii.h"
 #include "server/rawjson.h"
+#include "server/utf8.h"
 
 namespace {
+
+std::size_t skipSpace(std::string_view text, std::size_t at) {
+  while (at < text.size() &&
+         (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r'))
+    ++at;
+  return at;
+}
+
+// The value that starts at `at` (white space before it allowed); `at` moves past it. Read in one
+// pass that stops at the value's end: what follows it in the container may be long, and reading
+// that in parts (rawjson::firstValue) would cost far more than the value itself.
+std::string_view valueAt(std::string_view text, std::size_t& at) {
+  rawjson::FirstValueReader reader;
+  reader.read(text.substr(at));
+  auto extent = reader.finish(text.substr(at));
+  if (!extent) {
+    at = text.size();
+    return {};
+  }
+  std::string_view value = text.substr(at + extent->begin, extent->end - extent->begin);
+  at += extent->end;
+  return value;
+}
 
 int hexValue(std::string_view text, std::size_t at) {
   if (at + 4 > text.size()) return -1;
@@ -22,138 +46,198 @@ int hexValue(std::string_view text, std::size_t at) {
   return value;
 }
 
-// The page's JSON.stringify writes half of a surrogate pair as an escape of its own (a name cut in
-// the middle of an emoji). The grammar allows it, the library refuses it; it stands for a character
-// that cannot be shown, so it becomes U+FFFD.
-std::string replaceLoneSurrogates(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\' || i + 1 >= text.size()) {
-      out += text[i];
-      continue;
-    }
-    int unit = text[i + 1] == 'u' ? hexValue(text, i + 2) : -1;
-    bool high = unit >= 0xD800 && unit <= 0xDBFF;
-    bool paired = high && i + 8 <= text.size() && text.compare(i + 6, 2, "\\u") == 0 &&
-                  hexValue(text, i + 8) >= 0xDC00 && hexValue(text, i + 8) <= 0xDFFF;
-    std::size_t length = paired ? 12 : unit >= 0 ? 6 : 2;
-    if (unit >= 0xD800 && unit <= 0xDFFF && !paired) {
-      out += "\\ufffd";
-    } else {
-      out.append(text, i, length);
-    }
-    i += length - 1;
+char escaped(char c) {
+  switch (c) {
+    case 'b':
+      return '\b';
+    case 'f':
+      return '\f';
+    case 'n':
+      return '\n';
+    case 'r':
+      return '\r';
+    case 't':
+      return '\t';
+    default:
+      return c;  // " \ /
   }
-  return out;
 }
 
-// The library recurses over a tree in places (an object's members are copied, not moved, when the
-// object grows; a value is written out recursively), so a value nested deep enough overflows the
-// stack of the connection's thread and ends the process. No record, preferences file or site file
-// comes near this depth, and the data document never passes through the library.
-constexpr std::size_t kMaxDepth = 512;
-
-bool nestedTooDeep(std::string_view text) {
-  std::size_t depth = 0;
-  bool inString = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (inString) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxDepth) return true;
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
+// Walks the items of an array or the members of an object; `each` gets the member's name token
+// (empty for an array item) and the value.
+bool walk(std::string_view container, char open,
+          const std::function<bool(std::string_view, std::string_view)>& each) {
+  std::size_t at = skipSpace(container, 0);
+  if (at >= container.size() || container[at] != open) return false;
+  at = skipSpace(container, at + 1);
+  if (at < container.size() && container[at] == open + 2) return true;  // ] or }
+  while (at < container.size()) {
+    std::string_view name;
+    if (open == '{') {
+      name = valueAt(container, at);
+      at = skipSpace(container, at) + 1;  // the colon
     }
+    std::string_view value = valueAt(container, at);
+    if (value.empty()) return false;
+    if (!each(name, value)) return false;
+    at = skipSpace(container, at);
+    if (at >= container.size() || container[at] != ',') break;
+    ++at;
   }
-  return false;
-}
-
-Json parseOrDiscard(std::string_view text) {
-  return Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  return true;
 }
 
 }  // namespace
-
-std::optional<Json> parseJson(std::string_view text) {
-  if (nestedTooDeep(text)) return std::nullopt;
-  Json value = parseOrDiscard(text);
-  if (value.is_discarded() && text.find("\\u") != std::string_view::npos)
-    value = parseOrDiscard(replaceLoneSurrogates(text));
-  if (value.is_discarded()) return std::nullopt;
-  return value;
-}
-
-std::optional<Json> parseFirstJson(std::string_view text) {
-  auto extent = rawjson::firstValue(text);
-  if (!extent) return std::nullopt;
-  return parseJson(text.substr(extent->begin, extent->end - extent->begin));
-}
 
 std::string dumpJson(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-const Json* Fields::find(std::string_view name) const {
-  if (!value_.is_object()) return nullptr;
-  const Json* found = nullptr;
-  for (auto it = value_.begin(); it != value_.end(); ++it) {
-    if (equalIgnoringCase(it.key(), name)) found = &it.value();
+std::optional<JsonText> JsonText::first(std::string_view text) {
+  JsonText out;
+  out.source_ = text;
+  if (auto repaired = repairedUtf8(text)) out.repaired_ = std::move(*repaired);
+  auto extent = rawjson::firstValue(out.repaired_.empty() ? text : out.repaired_);
+  if (!extent) return std::nullopt;
+  out.begin_ = extent->begin;
+  out.end_ = extent->end;
+  return out;
+}
+
+std::string_view JsonText::value() const {
+  std::string_view all = repaired_.empty() ? source_ : std::string_view(repaired_);
+  return all.substr(begin_, end_ - begin_);
+}
+
+bool JsonText::whole() const {
+  std::string_view all = repaired_.empty() ? source_ : std::string_view(repaired_);
+  return skipSpace(all, end_) == all.size();
+}
+
+std::optional<std::string> jsonString(std::string_view value) {
+  if (value.size() < 2 || value.front() != '"') return std::nullopt;
+  std::string_view body = value.substr(1, value.size() - 2);
+  std::string out;
+  out.reserve(body.size());
+  for (std::size_t i = 0; i < body.size();) {
+    std::size_t slash = body.find('\\', i);
+    out.append(body, i, slash == std::string_view::npos ? slash : slash - i);
+    if (slash == std::string_view::npos) break;
+    i = slash;
+    if (body[i + 1] != 'u') {
+      out += escaped(body[i + 1]);
+      i += 2;
+      continue;
+    }
+    char32_t unit = static_cast<char32_t>(hexValue(body, i + 2));
+    i += 6;
+    bool high = unit >= 0xD800 && unit <= 0xDBFF;
+    int low = high && body.substr(i, 2) == "\\u" ? hexValue(body, i + 2) : -1;
+    if (low >= 0xDC00 && low <= 0xDFFF) {
+      appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00));
+      i += 6;
+    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+      out += kReplacementChar;
+    } else {
+      appendUtf8(out, unit);
+    }
   }
-  return found && !found->is_null() ? found : nullptr;
+  return out;
+}
+
+std::optional<std::int64_t> jsonInteger(std::string_view value) {
+  std::int64_t n = 0;
+  auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
+  if (error != std::errc() || end != value.data() + value.size()) return std::nullopt;
+  return n;
+}
+
+std::optional<bool> jsonBoolean(std::string_view value) {
+  if (value == "true") return true;
+  if (value == "false") return false;
+  return std::nullopt;
+}
+
+bool forEachMember(std::string_view object,
+                   const std::function<bool(std::string_view, std::string_view)>& each) {
+  return walk(object, '{', [&](std::string_view token, std::string_view value) {
+    std::string_view name = token.substr(1, token.size() - 2);
+    if (name.find('\\') == std::string_view::npos) return each(name, value);
+    std::string decoded = jsonString(token).value_or("");
+    return each(decoded, value);
+  });
+}
+
+bool forEachItem(std::string_view array, const std::function<bool(std::string_view)>& each) {
+  return walk(array, '[', [&](std::string_view, std::string_view item) { return each(item); });
+}
+
+bool Fields::each(std::string_view name, const std::function<bool(std::string_view)>& each) const {
+  if (!value_.starts_with('{')) return true;
+  return forEachMember(value_, [&](std::string_view key, std::string_view value) {
+    return !equalIgnoringCase(key, name) || jsonNull(value) || each(value);
+  });
+}
+
+std::optional<std::string_view> Fields::find(std::string_view name) const {
+  std::optional<std::string_view> found;
+  each(name, [&](std::string_view value) {
+    found = value;
+    return true;
+  });
+  return found;
+}
+
+std::optional<std::string_view> Fields::raw(std::string_view name) const {
+  std::optional<std::string_view> found;
+  if (value_.starts_with('{')) {
+    forEachMember(value_, [&](std::string_view key, std::string_view value) {
+      if (equalIgnoringCase(key, name)) found = value;
+      return true;
+    });
+  }
+  return found;
 }
 
 bool Fields::text(std::string_view name, std::string& out) const {
-  const Json* v = find(name);
-  if (!v) return true;
-  if (!v->is_string()) return false;
-  out = v->get<std::string>();
-  return true;
+  return each(name, [&](std::string_view value) {
+    auto text = jsonString(value);
+    if (text) out = std::move(*text);
+    return text.has_value();
+  });
 }
 
 bool Fields::integer(std::string_view name, std::int64_t& out) const {
-  const Json* v = find(name);
-  if (!v) return true;
-  auto n = asInteger(*v);
-  if (!n) return false;
-  out = *n;
-  return true;
+  return each(name, [&](std::string_view value) {
+    auto n = jsonInteger(value);
+    if (n) out = *n;
+    return n.has_value();
+  });
 }
 
 bool Fields::boolean(std::string_view name, bool& out) const {
-  const Json* v = find(name);
-  if (!v) return true;
-  if (!v->is_boolean()) return false;
-  out = v->get<bool>();
-  return true;
+  return each(name, [&](std::string_view value) {
+    auto b = jsonBoolean(value);
+    if (b) out = *b;
+    return b.has_value();
+  });
 }
 
 bool Fields::texts(std::string_view name, std::vector<std::string>& out) const {
-  const Json* v = find(name);
-  if (!v) return true;
-  if (!v->is_array()) return false;
-  std::vector<std::string> list;
-  for (const auto& item : *v) {
-    if (!item.is_string()) return false;
-    list.push_back(item.get<std::string>());
-  }
-  out = std::move(list);
-  return true;
+  return each(name, [&](std::string_view value) {
+    std::vector<std::string> list;
+    bool ok = forEachItem(value, [&](std::string_view item) {
+      auto text = jsonString(item);
+      if (text) list.push_back(std::move(*text));
+      return text.has_value();
+    });
+    if (ok) out = std::move(list);
+    return ok;
+  });
 }
 
-std::optional<std::int64_t> asInteger(const Json& value) {
-  if (value.is_number_integer() && !value.is_number_unsigned()) return value.get<std::int64_t>();
-  if (value.is_number_unsigned()) {
-    auto u = value.get<std::uint64_t>();
-    if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-      return std::nullopt;
-    return static_cast<std::int64_t>(u);
-  }
-  return std::nullopt;
+bool Fields::items(std::string_view name, const std::function<bool(std::string_view)>& item) const {
+  bool arrays = each(name, [](std::string_view value) { return value.starts_with('['); });
+  auto last = find(name);
+  return arrays && (!last || forEachItem(*last, item));
 }

@@ -3,9 +3,9 @@
 std::optional<std::string> readBody(const Request& request,
                                     const std::function<bool(const Fields&)>& decode) {
   // A value that ends within the cap is read even when the body went on past it.
-  auto value = parseFirstJson(request.body);
-  if (!value) return kBadBody;
-  Fields fields(*value);
+  auto text = JsonText::first(request.body);
+  if (!text) return kBadBody;
+  Fields fields(text->value());
   if (!fields.isRecord() || !decode(fields)) return kBadBody;
   return std::nullopt;
 }

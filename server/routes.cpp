@@ -41,13 +41,26 @@ Reply emptyReply(int status) {
   return reply;
 }
 
-using Route = std::function<Reply(const Request&)>;
+struct Route {
+  std::function<Reply(const Request&)> serve;
+  bool api = false;  // inside the API envelope
+};
+
+Route page(std::function<Reply(const Request&)> serve) { return {std::move(serve), false}; }
 
 // `failure` is what the route answers when its handler throws.
 Route api(ApiHandler handler, const char* failure = kSaveFailed) {
-  return [handler = std::move(handler), failure](const Request& r) {
-    return apiRoute(handler, r, failure);
-  };
+  return {[handler = std::move(handler), failure](const Request& r) {
+            return apiRoute(handler, r, failure);
+          },
+          true};
+}
+
+// The envelope's checks, which need the header alone.
+std::optional<Reply> apiRefusal(const Request& request) {
+  if (!sameToken(request.header("X-Token"), sessionToken())) return plainText(403, "forbidden");
+  if (request.method != "GET" && request.method != "POST") return plainText(405, "method");
+  return std::nullopt;
 }
 
 // A handler that cannot start a thread, or runs out of memory, fails like any other failure of
@@ -79,8 +92,7 @@ bool checkJsonBody(const Request& head) {
 }
 
 Reply apiRoute(const ApiHandler& api, const Request& request, std::string_view failure) {
-  if (!sameToken(request.header("X-Token"), sessionToken())) return plainText(403, "forbidden");
-  if (request.method != "GET" && request.method != "POST") return plainText(405, "method");
+  if (auto refusal = apiRefusal(request)) return std::move(*refusal);
 
   ApiResult result = answer(api, request, failure);
   Reply reply;
@@ -142,11 +154,11 @@ RootHandler handler(std::function<void()> quit) {
   std::string registerPage = fillPage(app().PageHTML, std::nullopt, std::nullopt);
   auto routes = std::make_shared<std::map<std::string, Route, std::less<>>>();
   auto& r = *routes;
-  r["/"] = [registerPage](const Request& req) {
+  r["/"] = page([registerPage](const Request& req) {
     if (req.path == "/") return sendPage(registerPage);
     return plainText(404, "404 page not found");
-  };
-  r["/kit"] = serveKit;
+  });
+  r["/kit"] = page(serveKit);
   r["/api/ping"] = api(ping);
   r["/api/state"] = api(apiState);
   r["/api/accept"] = api(apiAccept);
@@ -164,16 +176,30 @@ RootHandler handler(std::function<void()> quit) {
   r["/api/news"] = api(apiNews);
   r["/api/adseen"] = api(apiAdSeen);
   r["/api/quit"] = api(apiQuit(std::move(quit)));
-  r["/gosite"] = [](const Request& req) {
+  r["/gosite"] = page([](const Request& req) {
     if (fromAnotherSite(req)) return plainText(403, "forbidden");
     goSite();
     return emptyReply(204);
-  };
-  r["/alive"] = [](const Request&) { return emptyReply(204); };
+  });
+  r["/alive"] = page([](const Request&) { return emptyReply(204); });
 
-  return [routes](const Request& req) {
-    if (req.host != addr()) return plainText(403, "forbidden");
+  RootHandler root;
+  // Decided on the header, so that a refused request never gets to send its body; only an API
+  // request that passed the token check keeps one.
+  root.admit = [routes](const Request& req) {
+    Admission admission;
+    if (req.host != addr()) {
+      admission.refusal = plainText(403, "forbidden");
+      return admission;
+    }
     seen();
+    auto route = routes->find(req.path);
+    if (route == routes->end() || !route->second.api) return admission;
+    admission.refusal = apiRefusal(req);
+    admission.keepsBody = !admission.refusal;
+    return admission;
+  };
+  root.serve = [routes](const Request& req) {
     std::string clean = cleanPath(req.path);
     if (clean != req.path) {
       Reply reply = emptyReply(301);
@@ -183,10 +209,11 @@ RootHandler handler(std::function<void()> quit) {
     auto route = routes->find(req.path);
     const Route& serve = route != routes->end() ? route->second : routes->at("/");
     try {
-      return serve(req);
+      return serve.serve(req);
     } catch (const std::exception&) {
       // The API routes answer their own failure message; the others have none to give.
       return emptyReply(500);
     }
   };
+  return root;
 }

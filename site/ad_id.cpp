@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "server/rawjson.h"
+
 namespace {
 
 // "1.234567e+06" as its digits "1234567" and decimal exponent 6.
@@ -90,10 +92,14 @@ std::string numberText(double value) {
   return s.exponent >= -4 && s.exponent <= 5 ? plain(s) : exponential(s);
 }
 
-std::string idText(const Json& id) {
-  if (id.is_null()) return "";
-  if (id.is_string()) return trimmed(id.get_ref<const std::string&>());
-  if (id.is_boolean()) return id.get<bool>() ? "true" : "false";
-  if (id.is_number()) return numberText(id.get<double>());
-  return trimmed(dumpJson(id));
+std::string idText(std::string_view id) {
+  if (id.empty() || jsonNull(id)) return "";
+  if (auto text = jsonString(id)) return trimmed(*text);
+  if (auto flag = jsonBoolean(id)) return *flag ? "true" : "false";
+  if (id.front() == '[' || id.front() == '{') return trimmed(rawjson::compact(id));
+  double number = 0;
+  auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), number);
+  // A number out of the range of a double keeps the text it was written in.
+  if (error != std::errc()) return std::string(id);
+  return numberText(number);
 }

@@ -2,11 +2,11 @@
 
 #include "site/ad_id.h"
 
-std::optional<CentralAd> decodeCentralAd(const Json& value) {
+std::optional<CentralAd> decodeCentralAd(std::string_view value) {
   Fields fields(value);
   if (!fields.isRecord()) return std::nullopt;
   CentralAd out;
-  if (const Json* id = fields.find("id")) out.ID = *id;
+  if (auto id = fields.find("id")) out.ID = *id;
   bool ok = fields.text("title", out.Title) && fields.text("body", out.Body) &&
             fields.text("text", out.Text) && fields.text("link", out.Link) &&
             fields.text("linkText", out.LinkText) && fields.text("label", out.Label) &&

@@ -9,7 +9,7 @@
 
 // One announcement as the site gives it; missing members are empty.
 struct CentralAd {
-  Json ID;  // any JSON value; null when absent
+  std::string ID;  // the JSON text of any value; empty when absent or null
   std::string Title;
   std::string Body;
   std::string Text;  // the text when Body is empty
@@ -30,7 +30,7 @@ struct NewsAd {
 };
 
 // nullopt when the value is neither an object nor null, or a member has the wrong type.
-std::optional<CentralAd> decodeCentralAd(const Json& value);
+std::optional<CentralAd> decodeCentralAd(std::string_view value);
 // The site's record in the page's terms, as it stands: no fall-backs, nothing dropped.
 NewsAd ad(const CentralAd& site);
 // The announcements to show on `today` (YYYY-MM-DD), in the site's order: those with something to

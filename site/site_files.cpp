@@ -11,18 +11,16 @@ std::string appsBase() {
   return site + "/apps";
 }
 
-std::optional<std::vector<CentralAd>> objectForm(const Json& file) {
+std::optional<std::vector<CentralAd>> objectForm(std::string_view file) {
   Fields fields(file);
   if (!fields.isRecord()) return std::nullopt;
   std::vector<CentralAd> list;
-  if (const Json* ads = fields.find("ads")) {
-    if (!ads->is_array()) return std::nullopt;
-    for (const Json& item : *ads) {
-      auto record = decodeCentralAd(item);
-      if (!record) return std::nullopt;
-      list.push_back(std::move(*record));
-    }
-  }
+  bool ok = fields.items("ads", [&](std::string_view item) {
+    auto record = decodeCentralAd(item);
+    if (record) list.push_back(std::move(*record));
+    return record.has_value();
+  });
+  if (!ok) return std::nullopt;
   return list;
 }
 
@@ -41,13 +39,15 @@ std::string adsFileURL() { return appsBase() + "/" + app().Short + "/ads.json"; 
 
 std::string homePage() { return siteURL(); }
 
-std::optional<Json> getJSON(const Fetcher& fetch, const std::string& address) {
+std::optional<std::string> getJSON(const Fetcher& fetch, const std::string& address) {
   auto body = fetch(address);
   if (!body) return std::nullopt;
-  return parseFirstJson(*body);
+  auto text = JsonText::first(*body);
+  if (!text) return std::nullopt;
+  return std::string(text->value());
 }
 
-std::optional<SiteVersion> decodeVersionFile(const Json& file) {
+std::optional<SiteVersion> decodeVersionFile(std::string_view file) {
   Fields fields(file);
   SiteVersion out;
   bool ok = fields.isRecord() && fields.text("version", out.Version) &&
@@ -56,7 +56,7 @@ std::optional<SiteVersion> decodeVersionFile(const Json& file) {
   return out;
 }
 
-std::vector<CentralAd> decodeAdsFile(const Json& file) {
+std::vector<CentralAd> decodeAdsFile(std::string_view file) {
   auto list = objectForm(file);
   if (list && !list->empty()) return std::move(*list);
   auto single = decodeCentralAd(file);

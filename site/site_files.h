@@ -19,8 +19,9 @@ std::string adsFileURL();
 // Where a download is sent when the version file names no https address.
 std::string homePage();
 
-// The first JSON value of the address's body; nullopt on any failure.
-std::optional<Json> getJSON(const Fetcher& fetch, const std::string& address);
+// The text of the first JSON value of the address's body; nullopt on any failure. A byte that is
+// not UTF-8 reads as U+FFFD in the text it stands in, so the rest of the file still counts.
+std::optional<std::string> getJSON(const Fetcher& fetch, const std::string& address);
 
 struct SiteVersion {
   std::string Version;
@@ -29,7 +30,7 @@ struct SiteVersion {
 };
 
 // nullopt when the file is not a record of texts.
-std::optional<SiteVersion> decodeVersionFile(const Json& file);
+std::optional<SiteVersion> decodeVersionFile(std::string_view file);
 // The announcements in the file's order: its `ads` list, or, when that cannot be read or is
 // empty, the whole file as one announcement; none when neither can be read.
-std::vector<CentralAd> decodeAdsFile(const Json& file);
+std::vector<CentralAd> decodeAdsFile(std::string_view file);

@@ -5,27 +5,28 @@
 namespace {
 
 // A `seen` object with any value that is not a boolean is of the wrong type as a whole.
-bool readSeen(const Json& value, std::map<std::string, bool>& out) {
-  if (!value.is_object()) return false;
+bool readSeen(std::string_view value, std::map<std::string, bool>& out) {
   std::map<std::string, bool> seen;
-  for (auto it = value.begin(); it != value.end(); ++it) {
-    if (!it.value().is_boolean()) return false;
-    seen[it.key()] = it.value().get<bool>();
-  }
-  out = std::move(seen);
-  return true;
+  bool ok = forEachMember(value, [&](std::string_view id, std::string_view flag) {
+    auto b = jsonBoolean(flag);
+    if (b) seen[std::string(id)] = *b;
+    return b.has_value();
+  });
+  if (ok) out = std::move(seen);
+  return ok;
 }
 
 }  // namespace
 
 Prefs parsePrefs(std::string_view text) {
   Prefs prefs;
-  auto value = parseJson(text);
-  if (!value || !value->is_object()) return prefs;
-  Fields fields(*value);
+  auto value = JsonText::first(text);
+  // The whole file is one object; anything after it makes it unreadable.
+  if (!value || !value->whole() || !value->value().starts_with('{')) return prefs;
+  Fields fields(value->value());
   bool accepted = false;
   if (fields.boolean("accepted", accepted)) prefs.Accepted = accepted;
-  if (const Json* seen = fields.find("seen")) readSeen(*seen, prefs.Seen);
+  if (auto seen = fields.find("seen")) readSeen(*seen, prefs.Seen);
   return prefs;
 }
 

@@ -45,6 +45,7 @@ var Core = (function () {
   const HTML_ENTITY = { "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;" };
   const DAY_KEY = /^\d{4}-\d{2}-\d{2}$/;
   const COLOR = /^#[0-9a-fA-F]{6}$/;
+  const NOT_CODE = /[^\p{L}\p{Nd}]/gu;
 
   const moneyWhole = new Intl.NumberFormat("he-IL", { maximumFractionDigits: 0 });
   const moneyCents = new Intl.NumberFormat("he-IL", {
@@ -169,6 +170,7 @@ var Core = (function () {
       cat: clean(o.cat, 30),
       stock: st === undefined || st === null || st === "" ? null : whole(num(st, -1e6, 1e7, 0)),
       hide: bool(o.hide, false),
+      code: cleanCode(o.code),
     };
   }
 
@@ -271,6 +273,60 @@ var Core = (function () {
     }
     return out;
   }
+
+  // A product's code is what a barcode scanner or the seller types to sell it. Only letters and
+  // digits survive, so "729 0001-2" and a scan of 72900012 name the same product.
+  function cleanCode(v) {
+    return typeof v === "string" ? v.replace(NOT_CODE, "").slice(0, 32) : "";
+  }
+
+  // Caps Lock changes what a scanner types, so codes match whatever their letters' case.
+  function byCode(products, code) {
+    const want = cleanCode(code).toLowerCase();
+    if (want === "" || !Array.isArray(products)) return null;
+    for (const p of products) {
+      if (p && typeof p.code === "string" && p.code.toLowerCase() === want) return p;
+    }
+    return null;
+  }
+
+  // The draft keeps what the page holds between sales (the open cart, its discount and the carts
+  // that wait) in a file of its own, apart from the data document. Its shape is this page's alone:
+  // a value without the version member is somebody else's and is never read as a cart.
+  const DRAFT_VERSION = 1;
+  const MAX_WAITING = 9;
+
+  function cartLines(a) {
+    const lines = [];
+    if (Array.isArray(a)) for (const l of a) if (isObj(l)) lines.push(item(l, null));
+    return lines;
+  }
+
+  // An empty cart carries no discount, as on the sales screen.
+  const cartDisc = (lines, v) => (lines.length === 0 ? 0 : r2(num(v, 0, 1e7, 0)));
+
+  function waitingCart(x) {
+    const o = isObj(x) ? x : {};
+    const cart = cartLines(o.cart);
+    if (cart.length === 0) return null;
+    const t = num(o.ts, 0, 9e15, NaN);
+    return { ts: Number.isNaN(t) ? Date.now() : whole(t), cart: cart, disc: cartDisc(cart, o.disc) };
+  }
+
+  function draft(x) {
+    if (!isObj(x) || x.version !== DRAFT_VERSION) return null;
+    const cart = cartLines(x.cart);
+    const waiting = [];
+    if (Array.isArray(x.waiting)) {
+      for (const w of x.waiting) {
+        const c = waitingCart(w);
+        if (c !== null && waiting.push(c) === MAX_WAITING) break;
+      }
+    }
+    return { version: DRAFT_VERSION, cart: cart, disc: cartDisc(cart, x.disc), waiting: waiting };
+  }
+
+  const toDraft = (cart, disc, waiting) => draft({ version: DRAFT_VERSION, cart, disc, waiting });
 
   // byP is a Map: product keys are arbitrary texts ("7", a free amount's name), and a plain
   // object would reorder numeric-looking keys and lose the order in which they were first met.
@@ -388,6 +444,55 @@ var Core = (function () {
 
   const dayText = (k) => (typeof k === "string" && k !== "" ? k : "");
 
+  // The seller's count of the drawer at the close, set against what should be there. An empty
+  // field means no count at all, not a count of 0.
+  function countOf(expected, v) {
+    const given = typeof v === "number" || (typeof v === "string" && v.trim() !== "");
+    const counted = given ? num(v, 0, 1e8, NaN) : NaN;
+    if (Number.isNaN(counted)) return null;
+    const c = r2(counted);
+    const diff = r2(c - expected);
+    const say = diff < 0 ? "חסר " + money(-diff) : diff > 0 ? "עודף " + money(diff) : "מדויק ✓";
+    return {
+      expected: expected,
+      counted: c,
+      diff: diff,
+      lines: [
+        ["מזומן שצריך להיות בקופה", money(expected)],
+        ["ספרתי בקופה", money(c)],
+        ["הפרש", say],
+      ],
+    };
+  }
+
+  // The float plus the day's cash sales, as the day closing reckons it.
+  function drawerCash(d, s) {
+    const float = d && isObj(d.settings) ? num(d.settings.float, 0, 1e7, 0) : 0;
+    return r2(float + (s.byM.cash || 0));
+  }
+
+  // Like summary, it takes the page's document as it stands: the dialog asks on every key.
+  function cashCount(d, day, counted) {
+    return countOf(drawerCash(d, summary(d, day, day)), counted);
+  }
+
+  const COUNT_CSS = [
+    ".cnt{margin-top:3mm}",
+    ".cnt td:first-child{width:50%}",
+    ".sh{color:#c0392b}",
+  ].join("\n");
+
+  function countTable(count) {
+    const [expected, counted, diff] = count.lines;
+    return (
+      '<table class="cnt"><tbody>' +
+      row([esc(expected[0]), [esc(expected[1]), "n"]]) +
+      row([esc(counted[0]), [esc(counted[1]), "n"]]) +
+      row(["<b>" + esc(diff[0]) + "</b>", ["<b>" + esc(diff[1]) + "</b>", "n"]], count.diff < 0 ? "sh" : "") +
+      "</tbody></table>"
+    );
+  }
+
   function reportTitle(from, to) {
     return from === to
       ? "סגירת יום · " + dShow(from)
@@ -407,7 +512,6 @@ var Core = (function () {
     const s = summary(d, from, to);
     const title = reportTitle(from, to);
     const name = d.settings.name;
-    const cash = s.byM.cash || 0;
 
     const methodRows = [];
     for (const k of METHOD_KEYS) {
@@ -417,8 +521,10 @@ var Core = (function () {
     const float = d.settings.float;
     if (oneDay && float !== 0) {
       methodRows.push(row(["קופה פתיחה (עודף)", [money(float), "n"]]));
-      methodRows.push(row(["<b>מזומן שצריך להיות בקופה</b>", ["<b>" + money(float + cash) + "</b>", "n"]]));
+      methodRows.push(row(["<b>מזומן שצריך להיות בקופה</b>", ["<b>" + money(drawerCash(d, s)) + "</b>", "n"]]));
     }
+
+    const count = oneDay ? countOf(drawerCash(d, s), q.counted) : null;
 
     const productRows = productsBySum(s).map((p) =>
       row([esc(p.name), [String(p.qty), "n"], [money(p.sum), "n"]])
@@ -438,6 +544,7 @@ var Core = (function () {
       "</div>" +
       "<h2>לפי אמצעי תשלום</h2>" +
       table(["אמצעי", "סכום"], methodRows) +
+      (count ? countTable(count) : "") +
       "<h2>לפי מוצר</h2>" +
       table(["מוצר", "כמות", "סכום"], productRows);
 
@@ -457,7 +564,7 @@ var Core = (function () {
     }
 
     body += '<div class="cr">' + esc(CREDIT) + "</div>";
-    return { title: title, css: KIT_CSS, body: body };
+    return { title: title, css: count ? KIT_CSS + "\n" + COUNT_CSS : KIT_CSS, body: body };
   }
 
   // The name of a range's report file, whatever its kind.
@@ -707,6 +814,7 @@ var Core = (function () {
     product, sale, blank, normalize, cartTotal, cats, summary, kitParts, sample, unpack,
     reportName, reportCsv, reportDoc,
     CREDIT,
+    cleanCode, byCode, draft, toDraft, cashCount,
   });
 })();
 

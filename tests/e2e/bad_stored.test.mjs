@@ -80,8 +80,9 @@ const PREFS_CASES = [
   ['an array', '[true]', { accepted: false }],
   ['members of the wrong type', '{"accepted":"yes","seen":[1]}', { accepted: false }],
   ['one good member', '{"accepted":1,"seen":{"ad1":true}}', { accepted: false, seen: { ad1: true } }],
-  // Read through the JSON library, which overflowed its stack on this.
-  ['nested 100,000 deep', `{"accepted":true,"x":${'['.repeat(100000)}${']'.repeat(100000)},"seen":{}}`, { accepted: false }],
+  // Once a crash of the JSON library's tree; a member that the preferences do not have is never
+  // decoded, however deep.
+  ['nested 100,000 deep', `{"accepted":true,"x":${'['.repeat(100000)}${']'.repeat(100000)},"seen":{}}`, { accepted: true }],
 ];
 
 test('a bad prefs.json gives the defaults and changes nothing else', async (t) => {

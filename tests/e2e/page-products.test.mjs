@@ -114,7 +114,7 @@ test('adding to a list of three gives a new product at the palette colour of its
 
     const d = await reg.storedWhen((x) => x.products.length === 4);
     const { id, ...rest } = d.products[3];
-    assert.deepEqual(rest, { name: 'מוצר חדש', price: 0, emoji: '🛍️', color: '#8a5bd8', cat: '', stock: null, hide: false });
+    assert.deepEqual(rest, { name: 'מוצר חדש', price: 0, emoji: '🛍️', color: '#8a5bd8', cat: '', stock: null, hide: false, code: '' });
     assert.ok(id && !['a', 'b', 'c'].includes(id));
     assert.equal(await last.getAttribute('data-p'), id);
     // Typing over the selection renames it.
@@ -315,6 +315,7 @@ test('a backup file lands in the output folder with the message and its folder b
     await page.locator('#askYes').click();
     await reg.storedWhen((x) => x.sales.length === 0);
     await chooseBackup(page, fs.readFileSync(file, 'utf8'), 'גיבוי קופה.plim');
+    await page.locator('#askDlg').waitFor();
     assert.equal(await page.locator('#askText').innerText(), 'יש בו 3 מוצרים ו-1 מכירות. מה שיש עכשיו יוחלף.');
     await page.locator('#askYes').click();
     assert.deepEqual(await reg.storedWhen((x) => x.sales.length === 1), Core.normalize(data));

@@ -286,9 +286,9 @@ test('the day closing tells the takings and the cash in the drawer; its buttons 
     const { page, plim } = reg;
     const dayClosing = async () => {
       await page.locator('#zBtn').click();
-      await page.locator('#askDlg').waitFor();
-      assert.equal(await page.locator('#askTitle').innerText(), '🧾 סגירת יום');
-      return page.locator('#askText').innerText();
+      await page.locator('#zDlg').waitFor();
+      assert.equal(await page.locator('#zT').innerText(), '🧾 סגירת יום');
+      return page.locator('#zText').innerText();
     };
     // A range chosen before: the day closing is always about today, and the pane behind shows it
     // at once, as its own buttons now use it.
@@ -303,14 +303,14 @@ test('the day closing tells the takings and the cash in the drawer; its buttons 
     }
 
     const req = page.waitForRequest('**/api/print');
-    await page.locator('#askYes', { hasText: '🖨️ הדפסת דוח' }).click();
+    await page.locator('#zPrint', { hasText: '🖨️ הדפסת דוח' }).click();
     const sent = (await req).postDataJSON();
     assert.deepEqual(sent, { data: { data: Core.normalize(sample), from: '2024-03-05', to: '2024-03-05', list: false }, parts: [] });
     await waitFor(() => printJobs(plim).length === 1);
 
     await dayClosing();
     const pdf = page.waitForRequest('**/api/pdf');
-    await page.locator('#askAlt', { hasText: '📄 PDF' }).click();
+    await page.locator('#zPdf', { hasText: '📄 PDF' }).click();
     const asked = (await pdf).postDataJSON();
     assert.deepEqual([asked.name, asked.data.from, asked.data.to, asked.data.list], ['מכירות 5.3.2024', '2024-03-05', '2024-03-05', true]);
     await waitFor(async () => (await reg.toast()) === SAVED_PDF);

@@ -1,10 +1,13 @@
 // Backup files, spreadsheets and the draft, through the real executable.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import { createRequire } from 'node:module';
 import path from 'node:path';
 import { test } from 'node:test';
 import { OPENERS_SKIP, localPath, nativePath, waitFor } from './lib/harness.mjs';
 import { BAD_BODY, SAVE_FAILED, entries, read, withPlim } from './lib/store.mjs';
+
+const Core = createRequire(import.meta.url)('../../web/core.js');
 
 // With a session bus, showing a file selected goes through dbus-send, which the stub records.
 const SHOW = { stubs: ['xdg-open', 'dbus-send'], env: { DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent' } };
@@ -121,6 +124,18 @@ test('the draft keeps the first value of the body, and the state hands it back',
     }
     assert.equal(read(draftFile).toString(), '{"d":1}');
     assert.deepEqual(entries(plim.configDir), ['draft.json']);
+  }));
+
+test('the register\'s draft of an open cart and nine waiting carts comes back whole', () =>
+  withPlim({}, async (plim) => {
+    const lines = (n) => Array.from({ length: n }, (_, i) =>
+      ({ p: i % 3 ? 'id' + i : '', name: i % 3 ? '☕ קפה "הפוך" <' + i + '>' : 'סכום חופשי', price: 12.5 + i, qty: 1 + i }));
+    const waiting = Array.from({ length: 9 }, (_, i) => ({ ts: 1709640300000 + i * 60000, cart: lines(i + 1), disc: i }));
+    const made = Core.toDraft(lines(40), 7.25, waiting);
+    const body = JSON.stringify(made);
+    assert.deepEqual((await plim.api('/api/draft', body)).json, { ok: true });
+    assert.equal(read(path.join(plim.configDir, 'draft.json')).toString(), body);
+    assert.deepEqual(Core.draft((await plim.api('/api/state')).json.draft), made);
   }));
 
 test('a draft that cannot be written fails with the system\'s own words and leaves the old one', () =>

@@ -12,12 +12,14 @@
 #include "tests/fuzz/unzip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
-  auto value = parseJson(std::string_view(reinterpret_cast<const char*>(data), size));
+  auto value = JsonText::first(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!value) return 0;
   Doc doc;
-  if (!decodeDoc(*value, doc)) return 0;
-  ZipResult package =
-      makeDocxAt(doc.Title, doc.Credit, doc.Blocks, std::chrono::system_clock::time_point{});
+  if (!decodeDocHead(value->value(), doc)) return 0;
+  // As the route writes it: the blocks read one at a time from the text.
+  ZipResult package = makeDocxAt(
+      doc.Title, doc.Credit, [&](const auto& take) { forEachBlock(value->value(), take); },
+      std::chrono::system_clock::time_point{});
   if (!package.ok()) return 0;
   auto entries = unzip::read(package.bytes);
   FUZZ_CHECK(entries && !entries->empty());

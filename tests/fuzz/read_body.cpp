@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
            f.texts("parts", texts);
   });
   if (!bad) {
-    auto value = parseFirstJson(request.body);
-    FUZZ_CHECK(value && (value->is_object() || value->is_null()));
+    auto value = JsonText::first(request.body);
+    FUZZ_CHECK(value && (value->value().front() == '{' || value->value() == "null"));
   }
 
   for (bool withName : {false, true}) {

@@ -8,10 +8,10 @@
 namespace {
 
 std::optional<Doc> decode(const std::string& text) {
-  auto json = parseJson(text);
+  auto json = JsonText::first(text);
   EXPECT_TRUE(json.has_value()) << text;
   Doc doc;
-  if (!json || !decodeDoc(*json, doc)) return std::nullopt;
+  if (!json || !decodeDoc(json->value(), doc)) return std::nullopt;
   return doc;
 }
 

@@ -26,7 +26,7 @@ const sys_seconds kTime = sys_days{2024y / 2 / 29} + 23h + 59min + 58s;
 
 std::vector<ReadEntry> build(const std::string& title, const std::string& credit,
                              const std::vector<DocBlock>& blocks) {
-  ZipResult result = makeDocxAt(title, credit, blocks, kTime + 900ms);
+  ZipResult result = makeDocxAt(title, credit, eachOf(blocks), kTime + 900ms);
   EXPECT_TRUE(result.ok()) << result.error;
   return result.ok() ? readZip(result.bytes) : std::vector<ReadEntry>{};
 }

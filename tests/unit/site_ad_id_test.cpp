@@ -41,8 +41,6 @@ TEST(AdId, TextFormsOfEachJsonValue) {
       {R"({"k": [true, null]})", R"({"k":[true,null]})"},
   };
   for (const Case& c : cases) {
-    auto value = parseJson(c.json);
-    ASSERT_TRUE(value) << c.json;
-    EXPECT_EQ(idText(*value), c.text) << "id " << c.json;
+    EXPECT_EQ(idText(c.json), c.text) << "id " << c.json;
   }
 }

@@ -6,18 +6,12 @@
 namespace {
 
 CentralAd decoded(const char* json) {
-  auto value = parseJson(json);
-  EXPECT_TRUE(value) << json;
-  auto record = decodeCentralAd(*value);
+  auto record = decodeCentralAd(json);
   EXPECT_TRUE(record) << json;
   return record.value_or(CentralAd{});
 }
 
-std::vector<CentralAd> adsFile(const char* json) {
-  auto value = parseJson(json);
-  EXPECT_TRUE(value) << json;
-  return decodeAdsFile(*value);
-}
+std::vector<CentralAd> adsFile(const char* json) { return decodeAdsFile(json); }
 
 }  // namespace
 
@@ -38,12 +32,11 @@ TEST(Ads, FallBacksForTextAndCaption) {
 }
 
 TEST(Ads, WrongMemberTypeIsNoRecord) {
-  for (const char* json : {R"({"title":5})", R"({"until":null,"link":["x"]})", "[]", R"("ad")"}) {
-    auto value = parseJson(json);
-    ASSERT_TRUE(value);
-    EXPECT_FALSE(decodeCentralAd(*value)) << json;
+  for (const char* json : {R"({"title":5})", R"({"until":null,"link":["x"]})", "[]", R"("ad")",
+                           R"({"title":5,"TITLE":"x"})"}) {
+    EXPECT_FALSE(decodeCentralAd(json)) << json;
   }
-  EXPECT_TRUE(decodeCentralAd(*parseJson(R"({"id":{"any":1},"title":null,"extra":5})")));
+  EXPECT_TRUE(decodeCentralAd(R"({"id":{"any":1},"title":null,"extra":5})"));
 }
 
 TEST(Ads, UntilRunsThroughItsDay) {

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "store/backups.h"
-#include "store/raw_members.h"
 
 namespace {
 
@@ -44,18 +43,6 @@ TEST(Backups, DaysAreListedNewestFirstWithoutTemporaryFiles) {
                                     "other-2025-03-09.json", "data-.json",
                                     "data-2025-03-05.JSON"};
   EXPECT_EQ(backupDays(names), (std::vector<std::string>{"x", "2025-03-07", "2025-03-06", ""}));
-}
-
-TEST(RawMembers, GivesEachMemberAsItStands) {
-  std::string object =
-      " {\"name\" : \"a\\u0062\" ,\n\"data\":{ \"k\" : [1, 2.50e1, \"\\ud83d\"] },\"n\":12}";
-  auto members = rawMembers(object);
-  ASSERT_EQ(members.size(), 3u);
-  EXPECT_EQ(members[0].key, "\"name\"");
-  EXPECT_EQ(members[0].value, "\"a\\u0062\"");
-  EXPECT_EQ(members[1].value, "{ \"k\" : [1, 2.50e1, \"\\ud83d\"] }");
-  EXPECT_EQ(members[2].value, "12");
-  EXPECT_TRUE(rawMembers("{ }").empty());
 }
 
 }  // namespace

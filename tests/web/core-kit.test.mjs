@@ -194,3 +194,58 @@ test("the credit line names the maker's site host, and the document is self-cont
   assert.ok(box, "a bottom margin box carries the credit");
   assert.equal(JSON.parse(box[1]), Core.CREDIT);
 });
+
+// The three lines of the seller's count: the count's table alone, read like the others.
+function countRows(body) {
+  const start = body.indexOf('<table class="cnt">');
+  if (start < 0) return null;
+  return rows(body.slice(start).replace('<table class="cnt"><tbody>', "<table><thead></thead><tbody>"), null);
+}
+
+test("a counted drawer adds three lines under the methods table: short, over or exact", () => {
+  // The 5th: 29 ₪ in cash, and 100 ₪ of float.
+  const base = { data: stall({ float: 100 }), from: "2024-03-05", to: "2024-03-05" };
+  const plain = Core.kitParts(base);
+  const cases = [
+    [117, "חסר 12 ₪", "sh"], [132, "עודף 3 ₪", ""], [129, "מדויק ✓", ""], ["129.00", "מדויק ✓", ""],
+    [" 128.5 ", "חסר 0.50 ₪", "sh"], [0, "חסר 129 ₪", "sh"], [-5, "חסר 129 ₪", "sh"], [129.004, "מדויק ✓", ""],
+  ];
+  for (const [counted, diff, cls] of cases) {
+    const k = Core.kitParts({ ...base, counted });
+    const c = countRows(k.body);
+    const shown = Core.money(Math.max(0, Core.r2(Number(counted))));
+    assert.deepEqual(c.texts, [["מזומן שצריך להיות בקופה", "129 ₪"], ["ספרתי בקופה", shown], ["הפרש", diff]],
+      `counted ${JSON.stringify(counted)}`);
+    assert.equal(c.rows[2].cls, cls, `counted ${JSON.stringify(counted)}: a shortfall shows in the alert colour`);
+    assert.ok(c.rows.every((r) => r.cells[1].cls === "n"));
+    const table = k.body.slice(k.body.indexOf('<table class="cnt">'), k.body.indexOf("<h2>לפי מוצר</h2>"));
+    assert.equal(k.body.replace(table, ""), plain.body, "nothing else in the report changes");
+    assert.match(k.css, /\.sh\{color:#[0-9a-f]{6}\}/);
+    assert.ok(k.css.startsWith(plain.css));
+    assert.deepEqual(Core.cashCount(Core.normalize(base.data), "2024-03-05", counted).lines, c.texts,
+      "the day-closing dialog shows the same lines");
+  }
+  const flat = countRows(Core.kitParts({ ...base, data: stall(), counted: 29 }).body);
+  assert.deepEqual(flat.texts[0], ["מזומן שצריך להיות בקופה", "29 ₪"], "without a float, the day's cash alone");
+});
+
+test("without a count, over several days, or with a count that is no number, the report is as before", () => {
+  const base = { data: stall({ float: 100 }), from: "2024-03-05", to: "2024-03-05", list: true };
+  const plain = Core.kitParts(base);
+  for (const counted of [undefined, null, "", "  ", "abc", "12abc", {}, [], true, NaN, Infinity]) {
+    assert.deepEqual(Core.kitParts({ ...base, counted }), plain, `counted ${String(counted)}`);
+    assert.equal(Core.cashCount(Core.normalize(base.data), "2024-03-05", counted), null);
+  }
+  const range = { ...base, to: "2024-03-06" };
+  assert.deepEqual(Core.kitParts({ ...range, counted: 50 }), Core.kitParts(range), "a range has no drawer to count");
+});
+
+test("cashCount reckons on the page's own document, float and cash of that day alone", () => {
+  const d = Core.normalize(stall({ float: 50 }));
+  assert.deepEqual(Core.cashCount(d, "2024-03-06", "60"), {
+    expected: 60, counted: 60, diff: 0,
+    lines: [["מזומן שצריך להיות בקופה", "60 ₪"], ["ספרתי בקופה", "60 ₪"], ["הפרש", "מדויק ✓"]],
+  });
+  assert.equal(Core.cashCount(d, "2024-03-08", 40).diff, -10, "a day without cash: the float alone");
+  assert.equal(Core.cashCount(Core.blank(), Core.today(), 3).lines[2][1], "עודף 3 ₪");
+});

@@ -159,11 +159,11 @@ test("product applies each member's rule", () => {
     const p = P(raw, 2);
     assert.match(p.id, UID);
     assert.deepEqual({ ...p, id: "" },
-      { id: "", name: "מוצר", price: 0, emoji: "", color: "#d99a0c", cat: "", stock: null, hide: false },
+      { id: "", name: "מוצר", price: 0, emoji: "", color: "#d99a0c", cat: "", stock: null, hide: false, code: "" },
       `product(${show(raw)}) is the default record`);
   }
   assert.deepEqual(Object.keys(P({ z: 1, hide: true, id: "a" })),
-    ["id", "name", "price", "emoji", "color", "cat", "stock", "hide"]);
+    ["id", "name", "price", "emoji", "color", "cat", "stock", "hide", "code"]);
 });
 
 test("sale and item apply each member's rule", () => {

@@ -6,6 +6,7 @@ function productRow(p) {
     h("input", { type: "text", class: "pEm", "data-k": "emoji", maxlength: 8, value: p.emoji, "aria-label": "סמל" }) +
     h("input", { type: "text", "data-k": "name", maxlength: 40, value: p.name, "aria-label": "שם" }) +
     h("input", { type: "number", "data-k": "price", min: 0, step: 0.5, value: p.price, "aria-label": "מחיר" }) +
+    h("input", { type: "text", class: "pCode", "data-k": "code", maxlength: 32, value: p.code, dir: "ltr", "aria-label": "קוד" }) +
     h("input", { type: "text", "data-k": "cat", maxlength: 30, list: "catl", value: p.cat, placeholder: "למשל: שתייה", "aria-label": "קבוצה" }) +
     h("input", { type: "color", "data-k": "color", value: p.color, "aria-label": "צבע" }) +
     h("input", { type: "number", class: "pSt", "data-k": "stock", step: 1, value: stock, placeholder: "בלי", "aria-label": "מלאי" }) +
@@ -48,6 +49,7 @@ function editProduct(el) {
   else if (k === "show") p.hide = !el.checked;
   else if (k === "name") p.name = Core.clean(el.value, 40) || p.name;
   else if (k === "cat") p.cat = Core.clean(el.value, 30);
+  else if (k === "code") editCode(el, p);
   else if (k === "emoji" || k === "color") p[k] = String(el.value).slice(0, 8);
   else return;
   save();

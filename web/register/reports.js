@@ -69,18 +69,20 @@ function drawReports() {
   $("rSales").innerHTML = rows.join("") || h("tr", {}, h("td", { colspan: 5, class: "mini none" }, "אין מכירות."));
 }
 
-function reportRequest(from, to, list) {
-  return { data: D, from: from, to: to, list: list };
+function reportRequest(from, to, list, counted) {
+  var q = { data: D, from: from, to: to, list: list };
+  if (counted !== undefined) q.counted = counted; // the drawer count of a day closing
+  return q;
 }
 
-function printReport(from, to, list) {
-  Base.api("/api/print", { data: reportRequest(from, to, list), parts: [] })
+function printReport(from, to, list, counted) {
+  Base.api("/api/print", { data: reportRequest(from, to, list, counted), parts: [] })
     .catch(function (e) { Base.toast(e.message, null, true); });
 }
 
-function savePdf() {
+function savePdf(counted) {
   Base.busy("מכינים PDF...");
-  Base.api("/api/pdf", { name: Core.reportName(RF, RT), data: reportRequest(RF, RT, true), parts: [] }).then(
+  Base.api("/api/pdf", { name: Core.reportName(RF, RT), data: reportRequest(RF, RT, true, counted), parts: [] }).then(
     function () {
       Base.busy("");
       savedInFolder("קובץ ה-PDF");
@@ -101,8 +103,7 @@ function dayClosing() {
   var fl = D.settings.float;
   var text = "היום: " + s.n + " מכירות, " + money(s.total) + ". במזומן: " + money(cash) +
     (fl !== 0 ? " (ועם העודף מתחילת היום: " + money(fl + cash) + ")" : "") + ".";
-  Base.ask("🧾 סגירת יום", text, "🖨️ הדפסת דוח", function () { printReport(RF, RT, false); },
-    { label: "📄 PDF", run: function () { $("rPdf").click(); } });
+  openClosing(text);
 }
 
 function wireReports() {
@@ -126,6 +127,6 @@ function wireReports() {
   $("rFrom").addEventListener("change", onDate);
   $("rTo").addEventListener("change", onDate);
   $("rPrint").addEventListener("click", function () { printReport(RF, RT, true); });
-  $("rPdf").addEventListener("click", savePdf);
+  $("rPdf").addEventListener("click", function () { savePdf(); });
   $("zBtn").addEventListener("click", dayClosing);
 }

@@ -66,6 +66,7 @@ function drawCart() {
   $("tdT").textContent = money(s.total);
   var pay = document.querySelectorAll(".paygrid [data-m]");
   for (var k = 0; k < pay.length; k++) pay[k].disabled = CART.length === 0;
+  cartDrawn();
 }
 
 // Today's sales, the last six in stored order, newest first. Sales are stored oldest first, so

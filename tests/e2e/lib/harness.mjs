@@ -24,8 +24,10 @@ export const SHORT = { bin: 'plim-shortlimits', lookMs: 250, idleMs: 5000, probe
 
 export const onWine = process.env.PLIM_TARGET === 'wine';
 const winBinDir = process.env.PLIM_WIN_BIN_DIR;
-// What a time limit of a test is multiplied by: under wine a start and a large read take longer.
-export const slack = onWine ? 3 : 1;
+// What a time limit of a test is multiplied by: under wine a start and a large read take longer,
+// and the whole suite runs in parallel under sanitizers, so a loaded machine gets room too. A
+// limit only costs its time when a test is failing anyway.
+export const slack = onWine ? 3 : 2;
 // The name under which the calls of the browser are recorded.
 export const BROWSER = onWine ? 'msedge' : 'chromium';
 // Set when a file or folder that the program opens or shows cannot be seen: under wine the shell

@@ -6,7 +6,7 @@ import { createRequire } from 'node:module';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 
-import { makeHome, startPlim, waitFor, canConnect } from './harness.mjs';
+import { makeHome, startPlim, waitFor, canConnect, slack } from './harness.mjs';
 
 export const SIZES = { wide: { width: 1400, height: 900 }, small: { width: 1024, height: 768 } };
 
@@ -51,7 +51,7 @@ export class Register {
   }
 
   // Waits until the stored document satisfies the predicate, and gives it.
-  async storedWhen(predicate, timeout = 5000) {
+  async storedWhen(predicate, timeout = 5000 * slack) {
     let last = null;
     await waitFor(() => {
       try { last = this.stored(); } catch { return false; }
@@ -105,7 +105,7 @@ export async function openRegister({ data, accepted = true, size = SIZES.wide, c
 
 // A product record as the page stores it.
 export function product(id, name, price, extra = {}) {
-  return { id, name, price, emoji: '', color: '#2c6be0', cat: '', stock: null, hide: false, ...extra };
+  return { id, name, price, emoji: '', color: '#2c6be0', cat: '', stock: null, hide: false, code: '', ...extra };
 }
 
 export function documentOf({ products = [], sales = [], settings = {} } = {}) {

@@ -1,0 +1,75 @@
+#include "server/utf8.h"
+
+std::size_t decodeUtf8(std::string_view text, char32_t& code) {
+  if (text.empty()) return 0;
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  unsigned char b = byte(0);
+  std::size_t len = b < 0x80             ? 1
+                    : (b & 0xE0) == 0xC0 ? 2
+                    : (b & 0xF0) == 0xE0 ? 3
+                    : (b & 0xF8) == 0xF0 ? 4
+                                         : 0;
+  if (len == 0 || len > text.size()) return 0;
+  code = len == 1 ? b : len == 2 ? b & 0x1F : len == 3 ? b & 0x0F : b & 0x07;
+  for (std::size_t k = 1; k < len; ++k) {
+    if ((byte(k) & 0xC0) != 0x80) return 0;
+    code = code << 6 | (byte(k) & 0x3F);
+  }
+  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kSmallest[len] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return len;
+}
+
+void appendUtf8(std::string& out, char32_t code) {
+  auto put = [&](unsigned value) { out += static_cast<char>(value); };
+  if (code < 0x80) {
+    put(code);
+  } else if (code < 0x800) {
+    put(0xC0 | code >> 6);
+    put(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    put(0xE0 | code >> 12);
+    put(0x80 | (code >> 6 & 0x3F));
+    put(0x80 | (code & 0x3F));
+  } else {
+    put(0xF0 | code >> 18);
+    put(0x80 | (code >> 12 & 0x3F));
+    put(0x80 | (code >> 6 & 0x3F));
+    put(0x80 | (code & 0x3F));
+  }
+}
+
+namespace {
+
+// Where the first byte that starts no valid sequence stands; the text's size when there is none.
+std::size_t firstInvalid(std::string_view text, std::size_t from) {
+  char32_t code = 0;
+  while (from < text.size()) {
+    if (static_cast<unsigned char>(text[from]) < 0x80) {
+      ++from;
+      continue;
+    }
+    std::size_t len = decodeUtf8(text.substr(from), code);
+    if (len == 0) return from;
+    from += len;
+  }
+  return from;
+}
+
+}  // namespace
+
+std::optional<std::string> repairedUtf8(std::string_view text) {
+  std::size_t bad = firstInvalid(text, 0);
+  if (bad == text.size()) return std::nullopt;
+  std::string out;
+  out.reserve(text.size() + 2);
+  std::size_t from = 0;
+  while (bad < text.size()) {
+    out.append(text, from, bad - from);
+    out += kReplacementChar;
+    from = bad + 1;
+    bad = firstInvalid(text, from);
+  }
+  out.append(text, from);
+  return out;
+}

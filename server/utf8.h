@@ -1,0 +1,18 @@
+#pragma once
+// UTF-8 by RFC 3629, for text that comes from outside.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+inline constexpr std::string_view kReplacementChar = "\xEF\xBF\xBD";  // U+FFFD
+
+// The length of the valid UTF-8 sequence at the start of `text` and its code point; length 0
+// when the first byte starts none (overlong forms, encoded surrogates and cut sequences included).
+std::size_t decodeUtf8(std::string_view text, char32_t& code);
+
+void appendUtf8(std::string& out, char32_t code);
+
+// The text with every byte that starts no valid sequence replaced by U+FFFD; nullopt when the
+// text is valid already, so that valid text is never copied.
+std::optional<std::string> repairedUtf8(std::string_view text);
