@@ -207,13 +207,7 @@ RootHandler handler(std::function<void()> quit) {
       return reply;
     }
     auto route = routes->find(req.path);
-    const Route& serve = route != routes->end() ? route->second : routes->at("/");
-    try {
-      return serve.serve(req);
-    } catch (const std::exception&) {
-      // The API routes answer their own failure message; the others have none to give.
-      return emptyReply(500);
-    }
+    return route != routes->end() ? route->second.serve(req) : routes->at("/").serve(req);
   };
   return root;
 }
