@@ -29,6 +29,9 @@ const cases = [
   ['/api/docx', '4 million tiny paragraphs', () => `{"doc":{"blocks":[${repeated('{"t":"p"}', ',', SIZE - 30)}]}}`],
   ['/api/docx', 'one paragraph of 13 million empty runs', () => `{"doc":{"blocks":[{"t":"p","runs":[${repeated('{}', ',', SIZE - 50)}]}]}}`],
   ['/api/docx', 'one table of 13 million empty cells', () => `{"doc":{"blocks":[{"t":"table","rows":[[${repeated('{}', ',', SIZE - 60)}]]}]}}`],
+  ['/api/docx', 'one table of 13 million empty rows', () => `{"doc":{"blocks":[{"t":"table","rows":[${repeated('[{}]', ',', SIZE - 60)}]}]}}`],
+  ['/api/docx', 'one cell of 13 million empty paragraphs', () => `{"doc":{"blocks":[{"t":"table","rows":[[{"paras":[${repeated('[]', ',', SIZE - 70)}]}]]}]}}`],
+  ['/api/docx', 'a table of 20 million column widths', () => `{"doc":{"blocks":[{"t":"table","rows":[[{}]],"widths":[${repeated('0', ',', SIZE - 70)}]}]}}`],
   ['/alive', 'a body that no route reads', () => ' '.repeat(SIZE)],
 ];
 

@@ -1,18 +1,12 @@
 #include "print/docx_doc.h"
 
+#include <algorithm>
 #include <functional>
 #include <string_view>
 
 namespace {
 
 using Item = std::string_view;  // the JSON text of one item
-
-// An array whose items are themselves arrays (or null, which is an empty one).
-template <typename T>
-bool decodeList(Item value, std::vector<T>& out, const std::function<bool(Item, T&)>& decodeItem) {
-  if (jsonNull(value)) return true;
-  return forEachItem(value, [&](Item item) { return decodeItem(item, out.emplace_back()); });
-}
 
 bool decodeRun(Item value, DocRun& run) {
   Fields f(value);
@@ -21,19 +15,61 @@ bool decodeRun(Item value, DocRun& run) {
          f.text("color", run.Color) && f.integer("size", run.Size);
 }
 
-bool decodeParagraph(Item value, DocParagraph& runs) {
-  return decodeList<DocRun>(value, runs, decodeRun);
-}
+using RunTake = std::function<void(const DocRun&)>;
 
-bool decodeCell(Item value, DocCell& cell) {
-  Fields f(value);
-  return f.isRecord() && f.text("shade", cell.Shade) && f.items("paras", [&](Item item) {
-    return decodeParagraph(item, cell.Paras.emplace_back());
+// The runs of one paragraph, decoded one at a time; false at one of the wrong type.
+bool eachRun(Item paragraph, const RunTake& take) {
+  if (jsonNull(paragraph)) return true;
+  return forEachItem(paragraph, [&](Item item) {
+    DocRun run;
+    if (!decodeRun(item, run)) return false;
+    take(run);
+    return true;
   });
 }
 
-bool decodeRow(Item value, std::vector<DocCell>& cells) {
-  return decodeList<DocCell>(value, cells, decodeCell);
+bool eachCell(Item row, const std::function<bool(Item)>& cell) {
+  return jsonNull(row) || forEachItem(row, cell);
+}
+
+// Checks every row of a table, keeping nothing but how many rows there are and the most cells
+// in one.
+bool checkRows(const Fields& f, DocRows& rows) {
+  return f.items("rows", [&](Item row) {
+    ++rows.count;
+    std::size_t cells = 0;
+    bool ok = eachCell(row, [&](Item cell) {
+      ++cells;
+      Fields c(cell);
+      std::string shade;
+      return c.isRecord() && c.text("shade", shade) && c.items("paras", [](Item paragraph) {
+        return eachRun(paragraph, [](const DocRun&) {});
+      });
+    });
+    rows.columns = std::max(rows.columns, cells);
+    return ok;
+  });
+}
+
+// Reads the rows of a block already checked by checkRows again, one at a time.
+void readRows(Item block, const std::function<void(const DocCells&)>& take) {
+  Fields(block).items("rows", [&](Item row) {
+    take([row](const auto& takeCell) {
+      eachCell(row, [&](Item cell) {
+        Fields c(cell);
+        std::string shade;
+        c.text("shade", shade);
+        takeCell(shade, [c](const auto& takeParagraph) {
+          c.items("paras", [&](Item paragraph) {
+            takeParagraph([paragraph](const RunTake& run) { eachRun(paragraph, run); });
+            return true;
+          });
+        });
+        return true;
+      });
+    });
+    return true;
+  });
 }
 
 bool decodeWidth(Item item, std::vector<std::int64_t>& widths) {
@@ -46,38 +82,60 @@ bool decodeWidth(Item item, std::vector<std::int64_t>& widths) {
   return n.has_value();
 }
 
-// Every member is checked; the runs are kept only `withRuns`.
-bool decodeBlock(Item value, DocBlock& block, bool withRuns) {
+// Every member is checked; the runs and rows are left to be read again one at a time, and of the
+// rows only their number and the most cells in one are kept.
+bool decodeBlock(Item value, DocBlock& block, DocRows& rows) {
   Fields f(value);
   auto run = [&](Item item) {
     DocRun one;
-    if (!decodeRun(item, one)) return false;
-    if (withRuns) block.Runs.push_back(std::move(one));
-    return true;
+    return decodeRun(item, one);
   };
   return f.isRecord() && f.text("t", block.T) && f.text("align", block.Align) &&
          f.boolean("head", block.Head) && f.integer("height", block.Height) &&
          f.text("border", block.Border) && f.integer("space", block.Space) &&
          f.boolean("keep", block.Keep) && f.boolean("center", block.Center) &&
-         f.items("runs", run) &&
-         f.items("rows", [&](Item item) { return decodeRow(item, block.Rows.emplace_back()); }) &&
+         f.items("runs", run) && checkRows(f, rows) &&
          f.items("widths", [&](Item item) { return decodeWidth(item, block.Widths); });
 }
 
 }  // namespace
 
-bool forEachBlock(std::string_view value,
-                  const std::function<void(const DocBlock&, const DocRuns&)>& take) {
+DocRows rowsOf(const std::vector<std::vector<DocCell>>& rows) {
+  DocRows out{rows.size(), 0, [&rows](const auto& take) {
+                for (const auto& row : rows) {
+                  take([&row](const auto& takeCell) {
+                    for (const DocCell& cell : row) {
+                      takeCell(cell.Shade, [&cell](const auto& takeParagraph) {
+                        for (const DocParagraph& runs : cell.Paras) {
+                          takeParagraph([&runs](const RunTake& run) {
+                            for (const DocRun& one : runs) run(one);
+                          });
+                        }
+                      });
+                    }
+                  });
+                }
+              }};
+  for (const auto& row : rows) out.columns = std::max(out.columns, row.size());
+  return out;
+}
+
+bool forEachBlock(std::string_view value, const DocBlockTake& take) {
   return Fields(value).items("blocks", [&](Item item) {
     DocBlock block;
-    if (!decodeBlock(item, block, false)) return false;
-    take(block, [&](const auto& each) {
-      Fields(item).items("runs", [&](Item runItem) {
-        DocRun run;
-        if (decodeRun(runItem, run)) each(run);
-        return true;
-      });
-    });
+    DocRows rows;
+    if (!decodeBlock(item, block, rows)) return false;
+    rows.each = [item](const auto& takeRow) { readRows(item, takeRow); };
+    take(
+        block,
+        [&](const auto& each) {
+          Fields(item).items("runs", [&](Item runItem) {
+            DocRun run;
+            if (decodeRun(runItem, run)) each(run);
+            return true;
+          });
+        },
+        rows);
     return true;
   });
 }
@@ -90,8 +148,19 @@ bool decodeDocHead(std::string_view value, Doc& doc) {
 
 bool decodeDoc(std::string_view value, Doc& doc) {
   return decodeDocHead(value, doc) &&
-         forEachBlock(value, [&](const DocBlock& block, const DocRuns& runs) {
-           doc.Blocks.push_back(block);
-           runs([&](const DocRun& run) { doc.Blocks.back().Runs.push_back(run); });
+         forEachBlock(value, [&](const DocBlock& block, const DocRuns& runs, const DocRows& rows) {
+           DocBlock& kept = doc.Blocks.emplace_back(block);
+           runs([&](const DocRun& run) { kept.Runs.push_back(run); });
+           rows.each([&](const DocCells& cells) {
+             auto& row = kept.Rows.emplace_back();
+             cells([&](const std::string& shade, const DocParas& paras) {
+               DocCell& cell = row.emplace_back();
+               cell.Shade = shade;
+               paras([&](const DocRuns& paragraph) {
+                 DocParagraph& into = cell.Paras.emplace_back();
+                 paragraph([&](const DocRun& run) { into.push_back(run); });
+               });
+             });
+           });
          });
 }

@@ -55,14 +55,30 @@ bool decodeDocHead(std::string_view value, Doc& doc);
 
 // Hands each run of a paragraph, in order, to `take`.
 using DocRuns = std::function<void(const std::function<void(const DocRun&)>& take)>;
-// Hands every block of a document, in order, to `take`: a block, and the runs that come after
-// those in its `Runs`. Blocks and runs can come one at a time, so that a document of millions of
-// them never has to be in memory as a whole.
-using DocBlocks =
-    std::function<void(const std::function<void(const DocBlock&, const DocRuns&)>& take)>;
+// Hands each paragraph of a cell, in order, to `take` as its runs.
+using DocParas = std::function<void(const std::function<void(const DocRuns&)>& take)>;
+// Hands each cell of a row, in order, to `take`: its shade and its paragraphs.
+using DocCells =
+    std::function<void(const std::function<void(const std::string& shade, const DocParas&)>& take)>;
+// The rows of a table, handed to `take` one at a time with their cells one at a time, so that a
+// table of millions of cells never has to be in memory as a whole. `count` and `columns` (the
+// most cells in one row) are known before the first row, as the table's grid needs them.
+struct DocRows {
+  std::size_t count = 0;
+  std::size_t columns = 0;
+  std::function<void(const std::function<void(const DocCells&)>& take)> each;
+};
+// The rows of a list, one at a time.
+DocRows rowsOf(const std::vector<std::vector<DocCell>>& rows);
 
-// Decodes the blocks of the `Doc` one at a time and hands each to `take`, its runs one at a time
-// after it; false at the first block with a member of the wrong type (the blocks before it have
-// been handed over then).
-bool forEachBlock(std::string_view value,
-                  const std::function<void(const DocBlock&, const DocRuns&)>& take);
+// What `forEachBlock` hands over: a block, the runs that come after those in its `Runs`, and its
+// rows, which stand in for its `Rows` (left empty by `forEachBlock`).
+using DocBlockTake = std::function<void(const DocBlock&, const DocRuns&, const DocRows&)>;
+// Hands every block of a document, in order, to `take`. Blocks, runs and rows can come one at a
+// time, so that a document of millions of them never has to be in memory as a whole.
+using DocBlocks = std::function<void(const DocBlockTake& take)>;
+
+// Decodes the blocks of the `Doc` one at a time and hands each to `take`, its runs and rows one
+// at a time after it; false at the first block with a member of the wrong type (the blocks
+// before it have been handed over then).
+bool forEachBlock(std::string_view value, const DocBlockTake& take);

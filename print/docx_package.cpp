@@ -8,6 +8,7 @@
 #include "print/docx_body.h"
 #include "print/docx_paragraph.h"
 #include "print/docx_picture.h"
+#include "print/docx_table.h"
 #include "print/docx_text.h"
 
 namespace {
@@ -138,7 +139,10 @@ std::string footerXML(const std::string& credit) {
 std::optional<PackedData> documentXML(const DocBlocks& blocks) {
   Deflater xml;
   xml.write(kDocumentStart);
-  blocks([&](const DocBlock& block, const DocRuns& more) {
+  blocks([&](const DocBlock& block, const DocRuns& more, const DocRows& rows) {
+    if (block.T == "table") {
+      return writeTable(block, rows, [&](std::string_view piece) { xml.write(piece); });
+    }
     auto paragraph = paragraphStyle(block);
     if (!paragraph) return xml.write(blockXML(block));
     xml.write(paraStartXML(paragraph->style, block.Align, paragraph->space, paragraph->keep));
@@ -201,7 +205,9 @@ ZipResult makeDocx(const std::string& title, const std::string& credit, const Do
 
 DocBlocks eachOf(const std::vector<DocBlock>& blocks) {
   return [&blocks](const auto& take) {
-    for (const DocBlock& block : blocks) take(block, [](const auto&) {});
+    for (const DocBlock& block : blocks)
+      take(
+          block, [](const auto&) {}, rowsOf(block.Rows));
   };
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "print/docx_paragraph.h"
 #include "print/docx_text.h"
@@ -13,13 +12,14 @@ namespace {
 // Just under the text width between the page margins; also the base of the percentages.
 constexpr std::int64_t kTableWidth = 10200;
 
-std::vector<std::int64_t> columnWidths(const DocBlock& block, std::size_t columns) {
-  std::vector<std::int64_t> widths(columns, kTableWidth / static_cast<std::int64_t>(columns));
-  for (std::size_t i = 0; i < columns && i < block.Widths.size(); ++i) {
-    // A percentage of the table width: × 10200 / 100 is exactly × 102.
-    if (block.Widths[i] > 0) widths[i] = scaledSaturating(block.Widths[i], kTableWidth / 100);
+// Worked out column by column rather than kept in a list: a table of one row can have as many
+// columns as its body has cells.
+std::int64_t columnWidth(const DocBlock& block, std::size_t columns, std::size_t k) {
+  // A percentage of the table width: × 10200 / 100 is exactly × 102.
+  if (k < block.Widths.size() && block.Widths[k] > 0) {
+    return scaledSaturating(block.Widths[k], kTableWidth / 100);
   }
-  return widths;
+  return kTableWidth / static_cast<std::int64_t>(columns);
 }
 
 std::string tablePropertiesXML(std::string_view border) {
@@ -46,44 +46,58 @@ std::string rowPropertiesXML(const DocBlock& block, bool first) {
   return xml;
 }
 
-std::string cellXML(const DocBlock& block, const DocCell& cell, std::int64_t width, bool keep) {
+void writeCell(const DocBlock& block, const std::string& shade, const DocParas& paras,
+               std::int64_t width, bool keep, const XMLWrite& write) {
   std::string xml = "<w:tc><w:tcPr><w:tcW w:w=\"" + std::to_string(width) + "\" w:type=\"dxa\"/>";
-  if (isHexColor(cell.Shade)) {
-    xml += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"" + cell.Shade + "\"/>";
-  }
+  if (isHexColor(shade))
+    xml += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"" + shade + "\"/>";
   if (block.Center) xml += "<w:vAlign w:val=\"center\"/>";
   xml += "</w:tcPr>";
+  write(xml);
   const std::string_view align = block.Center ? "center" : "";
-  for (const DocParagraph& runs : cell.Paras) xml += paraXMLKeep(runs, "", align, 11, 2, keep);
-  if (cell.Paras.empty()) xml += paraXMLKeep({}, "", align, 11, 2, keep);
-  xml += "</w:tc>";
-  return xml;
+  bool any = false;
+  paras([&](const DocRuns& runs) {
+    any = true;
+    write(paraStartXML("", align, 2, keep));
+    runs([&](const DocRun& run) { write(runXML(11, run)); });
+    write(kParaEnd);
+  });
+  if (!any) write(paraXMLKeep({}, "", align, 11, 2, keep));
+  write("</w:tc>");
 }
 
 }  // namespace
 
-std::string tableXML(const DocBlock& block) {
-  std::size_t columns = 0;
-  for (const auto& row : block.Rows) columns = std::max(columns, row.size());
-  if (columns == 0) return {};
-  const std::vector<std::int64_t> widths = columnWidths(block, columns);
+void writeTable(const DocBlock& block, const DocRows& rows, const XMLWrite& write) {
+  if (rows.columns == 0) return;
+  const std::size_t columns = rows.columns;
+  const auto width = [&](std::size_t k) { return columnWidth(block, columns, k); };
 
-  std::string xml = "<w:tbl>";
-  xml += tablePropertiesXML(block.Border == "dashed" ? "dashed" : "single");
-  xml += "<w:tblGrid>";
-  for (std::int64_t width : widths) xml += "<w:gridCol w:w=\"" + std::to_string(width) + "\"/>";
-  xml += "</w:tblGrid>";
-  const DocCell empty;
-  for (std::size_t j = 0; j < block.Rows.size(); ++j) {
-    const auto& row = block.Rows[j];
-    const bool keep = block.Keep && j + 1 < block.Rows.size();
-    xml += "<w:tr>" + rowPropertiesXML(block, j == 0);
-    for (std::size_t k = 0; k < columns; ++k) {
-      xml += cellXML(block, k < row.size() ? row[k] : empty, widths[k], keep);
-    }
-    xml += "</w:tr>";
+  write("<w:tbl>" + tablePropertiesXML(block.Border == "dashed" ? "dashed" : "single"));
+  write("<w:tblGrid>");
+  for (std::size_t k = 0; k < columns; ++k) {
+    write("<w:gridCol w:w=\"" + std::to_string(width(k)) + "\"/>");
   }
-  xml += "</w:tbl>";
-  xml += paraXMLKeep({}, "", "", 6, 4, false);
+  write("</w:tblGrid>");
+  const DocParas noParagraphs = [](const auto&) {};
+  std::size_t j = 0;
+  rows.each([&](const DocCells& cells) {
+    const bool keep = block.Keep && j + 1 < rows.count;
+    write("<w:tr>" + rowPropertiesXML(block, j == 0));
+    std::size_t k = 0;
+    cells([&](const std::string& shade, const DocParas& paras) {
+      if (k < columns) writeCell(block, shade, paras, width(k++), keep, write);
+    });
+    for (; k < columns; ++k) writeCell(block, "", noParagraphs, width(k), keep, write);
+    write("</w:tr>");
+    ++j;
+  });
+  write("</w:tbl>");
+  write(paraXMLKeep({}, "", "", 6, 4, false));
+}
+
+std::string tableXML(const DocBlock& block) {
+  std::string xml;
+  writeTable(block, rowsOf(block.Rows), [&](std::string_view piece) { xml += piece; });
   return xml;
 }

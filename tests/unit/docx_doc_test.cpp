@@ -93,4 +93,40 @@ TEST(DocxDocTest, WrongTypesFailTheWhole) {
       decode(R"({"blocks":[{"height":-9223372036854775808,"space":9223372036854775807}]})"));
 }
 
+// A table of millions of cells in a body of a few MiB must never be decoded whole: its block comes
+// without rows, and the rows follow one at a time, each cell with its paragraphs and runs.
+TEST(DocxDocTest, TableRowsComeOneAtATime) {
+  auto json = JsonText::first(R"({"blocks":[{"t":"table","rows":[
+    [{"shade":"aa","paras":[[{"text":"x"},{"text":"y"}],null,[]]},null],
+    null,
+    [{},{"paras":[[{"text":"z"}]]},{"PARAS":null}]]}]})");
+  ASSERT_TRUE(json);
+  std::string trace;
+  std::size_t count = 0;
+  std::size_t columns = 0;
+  bool rowsInBlock = true;
+  ASSERT_TRUE(
+      forEachBlock(json->value(), [&](const DocBlock& block, const DocRuns&, const DocRows& rows) {
+        rowsInBlock = !block.Rows.empty();
+        count = rows.count;
+        columns = rows.columns;
+        rows.each([&](const DocCells& cells) {
+          trace += "|";
+          cells([&](const std::string& shade, const DocParas& paras) {
+            trace += "(" + shade;
+            paras([&](const DocRuns& runs) {
+              trace += "[";
+              runs([&](const DocRun& run) { trace += run.Text; });
+              trace += "]";
+            });
+            trace += ")";
+          });
+        });
+      }));
+  EXPECT_FALSE(rowsInBlock);
+  EXPECT_EQ(count, 3u);
+  EXPECT_EQ(columns, 3u);
+  EXPECT_EQ(trace, "|(aa[xy][][])()||()([z])()");
+}
+
 }  // namespace
