@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/hex.h"
 #include "platform/platform.h"
 
 namespace {
@@ -102,12 +103,9 @@ std::optional<std::string> writeNewFile(const std::string& folder, const std::st
   // Written whole under a name of its own first, then given the free name in one step: a save cut
   // off by a crash leaves at most that temporary file, never half a file under a name the user
   // sees. The random part keeps two overlapping saves of one name off each other's file.
-  unsigned char random[6];
-  if (!platform::randomBytes(random, sizeof random)) return std::nullopt;
-  std::string temporary = base + ext + ".";
-  for (unsigned char b : random)
-    temporary += "0123456789abcdef"[b >> 4], temporary += "0123456789abcdef"[b & 15];
-  temporary = platform::joinPath(folder, temporary + ".part");
+  std::optional<std::string> random = platform::randomHex(6);
+  if (!random) return std::nullopt;
+  std::string temporary = platform::joinPath(folder, base + ext + "." + *random + ".part");
   if (platform::writeFileSynced(temporary, bytes)) {
     platform::removeFile(temporary);
     return std::nullopt;
