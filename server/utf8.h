@@ -13,6 +13,12 @@ std::size_t decodeUtf8(std::string_view text, char32_t& code);
 
 void appendUtf8(std::string& out, char32_t code);
 
+// White space as Unicode defines it (the White_Space property).
+bool isUnicodeSpace(char32_t code);
+
+// The text without the Unicode white space at either end.
+std::string_view trimUnicodeSpace(std::string_view text);
+
 // The text with every byte that starts no valid sequence replaced by U+FFFD; nullopt when the
 // text is valid already, so that valid text is never copied.
 std::optional<std::string> repairedUtf8(std::string_view text);

@@ -4,6 +4,7 @@
 
 #include "platform/hex.h"
 #include "platform/platform.h"
+#include "server/utf8.h"
 
 namespace {
 
@@ -47,13 +48,6 @@ bool forbidden(char32_t c) {
          c == '|' || c == '?' || c == '*';
 }
 
-// White space as Unicode defines it.
-bool isSpace(char32_t c) {
-  return c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
 const Char kSpace{U' ', " "};
 
 }  // namespace
@@ -63,7 +57,7 @@ std::string safeName(std::string_view name, std::string_view fallback) {
   std::vector<Char> chars;
   bool pendingSpace = false;
   for (const Char& c : decode(name)) {
-    if (forbidden(c.code) || isSpace(c.code)) {
+    if (forbidden(c.code) || isUnicodeSpace(c.code)) {
       pendingSpace = true;
       continue;
     }
