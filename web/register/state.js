@@ -21,6 +21,7 @@ var AC = null;
 var MAX_LINES = 300;
 var MAX_QTY = 9999;
 var MAX_PRODUCTS = 400;
+var MAX_GIVEN = 100000000;
 
 // An element's markup from a tag, attributes and inner markup. Attribute values are escaped
 // here; the inner markup is the caller's, already escaped.
