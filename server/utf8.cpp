@@ -1,6 +1,6 @@
 #include "server/utf8.h"
 
-std::size_t decodeUtf8(std::string_view text, char32_t& code) {
+std::size_t decodeUtf8(std::string_view text, char32_t& code, Utf8Check check) {
   if (text.empty()) return 0;
   auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   unsigned char b = byte(0);
@@ -15,6 +15,7 @@ std::size_t decodeUtf8(std::string_view text, char32_t& code) {
     if ((byte(k) & 0xC0) != 0x80) return 0;
     code = code << 6 | (byte(k) & 0x3F);
   }
+  if (check == Utf8Check::FormOnly) return len;
   static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
   if (code < kSmallest[len] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
   return len;

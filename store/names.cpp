@@ -11,7 +11,7 @@ namespace {
 constexpr int kMaxCandidates = 10000;
 constexpr std::size_t kMaxNameChars = 60;
 
-// One character of UTF-8 text; a byte that starts no valid sequence stands for itself.
+// One character of UTF-8 text; a byte that starts no sequence stands for itself.
 struct Char {
   char32_t code;
   std::string_view bytes;
@@ -20,20 +20,9 @@ struct Char {
 std::vector<Char> decode(std::string_view text) {
   std::vector<Char> chars;
   for (std::size_t i = 0; i < text.size();) {
-    unsigned char b = static_cast<unsigned char>(text[i]);
-    std::size_t len = b < 0x80         ? 1
-                      : (b >> 5) == 6  ? 2
-                      : (b >> 4) == 14 ? 3
-                      : (b >> 3) == 30 ? 4
-                                       : 0;
-    char32_t code = len == 1 ? b : len == 2 ? b & 0x1F : len == 3 ? b & 0x0F : b & 0x07;
-    bool valid = len > 0 && i + len <= text.size();
-    for (std::size_t k = 1; valid && k < len; ++k) {
-      unsigned char c = static_cast<unsigned char>(text[i + k]);
-      valid = (c & 0xC0) == 0x80;
-      code = code << 6 | (c & 0x3F);
-    }
-    if (!valid) {
+    char32_t code = 0;
+    std::size_t len = decodeUtf8(text.substr(i), code, Utf8Check::FormOnly);
+    if (len == 0) {
       len = 1;
       code = 0xFFFD;
     }
