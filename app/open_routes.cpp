@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/openers.h"
 #include "platform/thread.h"
+#include "site/link.h"
 #include "store/folders.h"
 
 namespace {
@@ -23,9 +24,7 @@ ApiResult apiLink(const Request& request) {
   } link;
   if (auto error = readBody(request, [&](const Fields& f) { return f.text("url", link.URL); }))
     return ApiResult::error(*error);
-  // Only https goes to the browser: any other scheme could start a program on this computer.
-  if (link.URL.size() < 8 || link.URL.compare(0, 8, "https://") != 0)
-    return ApiResult::error(kBadLink);
+  if (!isHttpsLink(link.URL)) return ApiResult::error(kBadLink);
   openBrowser(link.URL);
   return ApiResult::nothing();
 }

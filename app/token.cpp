@@ -1,20 +1,15 @@
 #include "app/token.h"
 
 #include <cstdlib>
+#include <optional>
 
-#include "platform/platform.h"
+#include "platform/hex.h"
 
 std::string newToken() {
-  static constexpr char hex[] = "0123456789abcdef";
-  unsigned char bytes[24];
+  std::optional<std::string> token = platform::randomHex(24);
   // Without a random source the page's token could be guessed; no register should run then.
-  if (!platform::randomBytes(bytes, sizeof bytes)) std::abort();
-  std::string token;
-  for (unsigned char b : bytes) {
-    token += hex[b >> 4];
-    token += hex[b & 15];
-  }
-  return token;
+  if (!token) std::abort();
+  return *token;
 }
 
 const std::string& sessionToken() {

@@ -289,12 +289,6 @@ Failure syncFolder(const std::string& folder) {
   return std::nullopt;
 }
 
-std::optional<std::string> readFile(const std::string& path) {
-  std::string out;
-  if (!appendFile(path, out)) return std::nullopt;
-  return out;
-}
-
 Failure removeFile(const std::string& path) {
   if (::unlink(path.c_str()) != 0) return failure("unlink", path);
   return std::nullopt;

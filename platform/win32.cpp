@@ -254,14 +254,6 @@ Failure renameReplace(const std::string& from, const std::string& to) {
 // MOVEFILE_WRITE_THROUGH already waited for the rename to reach the disk.
 Failure syncFolder(const std::string&) { return std::nullopt; }
 
-std::optional<std::string> readFile(const std::string& path) {
-  Handle file(openForReading(path));
-  if (!file.valid()) return std::nullopt;
-  std::string out;
-  if (!readAll(file.get(), out)) return std::nullopt;
-  return out;
-}
-
 Failure removeFile(const std::string& path) {
   if (!::DeleteFileW(widen(path).c_str())) return failure("DeleteFileW", path);
   return std::nullopt;

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "print/base64.h"
+#include "server/base64.h"
 
 namespace {
 

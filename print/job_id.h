@@ -1,11 +1,8 @@
 #pragma once
 // Print-job ids: the only thing that guards a job's page, which needs no token.
-#include <cstddef>
 #include <optional>
 #include <string>
 
 // 20 lower-case hexadecimal digits from 10 bytes of the cryptographic random source; nullopt when
 // that source failed.
 std::optional<std::string> newID();
-// Two lower-case digits per byte, high half first.
-std::string hexText(const unsigned char* bytes, std::size_t count);

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/token.h"
 #include "server/assets.h"
+#include "server/base64.h"
 #include "server/json.h"
 #include "server/rawjson.h"
 
@@ -89,32 +90,7 @@ std::string fillPage(std::string_view pageTemplate, std::optional<std::string_vi
 }
 
 std::string dataURI(std::string_view mimeType, std::string_view bytes) {
-  static constexpr char alphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out = "data:" + std::string(mimeType) + ";base64,";
-  out.reserve(out.size() + (bytes.size() + 2) / 3 * 4);
-  std::size_t i = 0;
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-  for (; i + 2 < bytes.size(); i += 3) {
-    unsigned v = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
-    out += alphabet[v >> 18];
-    out += alphabet[(v >> 12) & 63];
-    out += alphabet[(v >> 6) & 63];
-    out += alphabet[v & 63];
-  }
-  if (i + 1 == bytes.size()) {
-    unsigned v = byte(i) << 16;
-    out += alphabet[v >> 18];
-    out += alphabet[(v >> 12) & 63];
-    out += "==";
-  } else if (i + 2 == bytes.size()) {
-    unsigned v = byte(i) << 16 | byte(i + 1) << 8;
-    out += alphabet[v >> 18];
-    out += alphabet[(v >> 12) & 63];
-    out += alphabet[(v >> 6) & 63];
-    out += '=';
-  }
-  return out;
+  return "data:" + std::string(mimeType) + ";base64," + encodeBase64(bytes);
 }
 
 Reply sendPage(std::string page) {

@@ -1,6 +1,6 @@
 #include "server/utf8.h"
 
-std::size_t decodeUtf8(std::string_view text, char32_t& code) {
+std::size_t decodeUtf8(std::string_view text, char32_t& code, Utf8Check check) {
   if (text.empty()) return 0;
   auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   unsigned char b = byte(0);
@@ -15,6 +15,7 @@ std::size_t decodeUtf8(std::string_view text, char32_t& code) {
     if ((byte(k) & 0xC0) != 0x80) return 0;
     code = code << 6 | (byte(k) & 0x3F);
   }
+  if (check == Utf8Check::FormOnly) return len;
   static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
   if (code < kSmallest[len] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
   return len;
@@ -37,6 +38,36 @@ void appendUtf8(std::string& out, char32_t code) {
     put(0x80 | (code >> 6 & 0x3F));
     put(0x80 | (code & 0x3F));
   }
+}
+
+bool isUnicodeSpace(char32_t c) {
+  return c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+namespace {
+
+// The length of the white space character that `text` starts with, or with `atEnd` ends with;
+// 0 when there is none. Every such character takes at most three bytes.
+std::size_t spaceLength(std::string_view text, bool atEnd) {
+  char32_t code = 0;
+  if (!atEnd) {
+    std::size_t len = decodeUtf8(text, code);
+    return len > 0 && isUnicodeSpace(code) ? len : 0;
+  }
+  for (std::size_t len = 1; len <= 3 && len <= text.size(); ++len) {
+    if (decodeUtf8(text.substr(text.size() - len), code) == len && isUnicodeSpace(code)) return len;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string_view trimUnicodeSpace(std::string_view text) {
+  while (std::size_t n = spaceLength(text, false)) text.remove_prefix(n);
+  while (std::size_t n = spaceLength(text, true)) text.remove_suffix(n);
+  return text;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "server/rawjson.h"
+#include "server/utf8.h"
 
 namespace {
 
@@ -61,30 +62,6 @@ std::string exponential(const Scientific& s) {
   return out;
 }
 
-// The length of the Unicode white space character that `text` starts with (or, with `atEnd`,
-// ends with); 0 when there is none.
-std::size_t spaceLength(std::string_view text, bool atEnd) {
-  static constexpr std::string_view kSpaces[] = {"\t",           "\n",           "\v",
-                                                 "\f",           "\r",           " ",
-                                                 "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80",
-                                                 "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
-                                                 "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85",
-                                                 "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
-                                                 "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
-                                                 "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F",
-                                                 "\xE3\x80\x80"};
-  for (std::string_view space : kSpaces) {
-    if (atEnd ? text.ends_with(space) : text.starts_with(space)) return space.size();
-  }
-  return 0;
-}
-
-std::string trimmed(std::string_view text) {
-  while (std::size_t n = spaceLength(text, false)) text.remove_prefix(n);
-  while (std::size_t n = spaceLength(text, true)) text.remove_suffix(n);
-  return std::string(text);
-}
-
 }  // namespace
 
 std::string numberText(double value) {
@@ -94,9 +71,10 @@ std::string numberText(double value) {
 
 std::string idText(std::string_view id) {
   if (id.empty() || jsonNull(id)) return "";
-  if (auto text = jsonString(id)) return trimmed(*text);
+  if (auto text = jsonString(id)) return std::string(trimUnicodeSpace(*text));
   if (auto flag = jsonBoolean(id)) return *flag ? "true" : "false";
-  if (id.front() == '[' || id.front() == '{') return trimmed(rawjson::compact(id));
+  if (id.front() == '[' || id.front() == '{')
+    return std::string(trimUnicodeSpace(rawjson::compact(id)));
   double number = 0;
   auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), number);
   // A number out of the range of a double keeps the text it was written in.

@@ -1,6 +1,7 @@
 #include "site/ads.h"
 
 #include "site/ad_id.h"
+#include "site/link.h"
 
 std::optional<CentralAd> decodeCentralAd(std::string_view value) {
   Fields fields(value);
@@ -34,7 +35,7 @@ std::vector<NewsAd> currentAds(const std::vector<CentralAd>& site, std::string_v
     // Compared as text: the dates are YYYY-MM-DD, and an announcement runs through its last day.
     if (!one.Until.empty() && one.Until < today) continue;
     if (one.ID.empty()) one.ID = one.Title + "|" + one.Text;
-    if (!one.Link.empty() && !one.Link.starts_with("https://")) one.Link.clear();
+    if (!one.Link.empty() && !isHttpsLink(one.Link)) one.Link.clear();
     shown.push_back(std::move(one));
   }
   return shown;

@@ -1,6 +1,7 @@
 #include "site/make_news.h"
 
 #include "app/app.h"
+#include "site/link.h"
 #include "site/version.h"
 
 namespace {
@@ -14,7 +15,7 @@ void readVersion(const SiteAccess& site, News& news) {
   }
   news.Latest = version->Version;
   news.Notes = version->Notes;
-  news.URL = version->URL.starts_with("https://") ? version->URL : homePage();
+  news.URL = isHttpsLink(version->URL) ? version->URL : homePage();
   news.Newer = newerThan(version->Version, app().Version);
 }
 

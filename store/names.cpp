@@ -2,14 +2,16 @@
 
 #include <vector>
 
+#include "platform/hex.h"
 #include "platform/platform.h"
+#include "server/utf8.h"
 
 namespace {
 
 constexpr int kMaxCandidates = 10000;
 constexpr std::size_t kMaxNameChars = 60;
 
-// One character of UTF-8 text; a byte that starts no valid sequence stands for itself.
+// One character of UTF-8 text; a byte that starts no sequence stands for itself.
 struct Char {
   char32_t code;
   std::string_view bytes;
@@ -18,20 +20,9 @@ struct Char {
 std::vector<Char> decode(std::string_view text) {
   std::vector<Char> chars;
   for (std::size_t i = 0; i < text.size();) {
-    unsigned char b = static_cast<unsigned char>(text[i]);
-    std::size_t len = b < 0x80         ? 1
-                      : (b >> 5) == 6  ? 2
-                      : (b >> 4) == 14 ? 3
-                      : (b >> 3) == 30 ? 4
-                                       : 0;
-    char32_t code = len == 1 ? b : len == 2 ? b & 0x1F : len == 3 ? b & 0x0F : b & 0x07;
-    bool valid = len > 0 && i + len <= text.size();
-    for (std::size_t k = 1; valid && k < len; ++k) {
-      unsigned char c = static_cast<unsigned char>(text[i + k]);
-      valid = (c & 0xC0) == 0x80;
-      code = code << 6 | (c & 0x3F);
-    }
-    if (!valid) {
+    char32_t code = 0;
+    std::size_t len = decodeUtf8(text.substr(i), code, Utf8Check::FormOnly);
+    if (len == 0) {
       len = 1;
       code = 0xFFFD;
     }
@@ -46,13 +37,6 @@ bool forbidden(char32_t c) {
          c == '|' || c == '?' || c == '*';
 }
 
-// White space as Unicode defines it.
-bool isSpace(char32_t c) {
-  return c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
 const Char kSpace{U' ', " "};
 
 }  // namespace
@@ -62,7 +46,7 @@ std::string safeName(std::string_view name, std::string_view fallback) {
   std::vector<Char> chars;
   bool pendingSpace = false;
   for (const Char& c : decode(name)) {
-    if (forbidden(c.code) || isSpace(c.code)) {
+    if (forbidden(c.code) || isUnicodeSpace(c.code)) {
       pendingSpace = true;
       continue;
     }
@@ -102,12 +86,9 @@ std::optional<std::string> writeNewFile(const std::string& folder, const std::st
   // Written whole under a name of its own first, then given the free name in one step: a save cut
   // off by a crash leaves at most that temporary file, never half a file under a name the user
   // sees. The random part keeps two overlapping saves of one name off each other's file.
-  unsigned char random[6];
-  if (!platform::randomBytes(random, sizeof random)) return std::nullopt;
-  std::string temporary = base + ext + ".";
-  for (unsigned char b : random)
-    temporary += "0123456789abcdef"[b >> 4], temporary += "0123456789abcdef"[b & 15];
-  temporary = platform::joinPath(folder, temporary + ".part");
+  std::optional<std::string> random = platform::randomHex(6);
+  if (!random) return std::nullopt;
+  std::string temporary = platform::joinPath(folder, base + ext + "." + *random + ".part");
   if (platform::writeFileSynced(temporary, bytes)) {
     platform::removeFile(temporary);
     return std::nullopt;

@@ -170,6 +170,17 @@ test('cash: too little is refused, the change is worked out, Enter finishes; the
     assert.equal(await page.locator('#cashDlg').isVisible(), false);
     assert.equal(await reg.toast(), '✓ מכירה של 37 ₪ (מזומן) · עודף 13 ₪');
 
+    // A barcode scanned into the field by mistake is more than a sale can keep: refused.
+    await tile(page, 'tea').click();
+    await page.locator('[data-m="cash"]').click();
+    await page.waitForFunction(() => document.activeElement.id === 'cGiven');
+    await page.keyboard.type('7290000123456');
+    await page.keyboard.press('Enter');
+    assert.equal(await reg.toast(), 'הסכום שהתקבל גדול מדי. בודקים את הסכום ומקלידים שוב.');
+    assert.equal(await page.locator('#cashDlg').isVisible(), true);
+    await page.keyboard.press('Escape');
+    await page.locator('#clrBtn').click();
+
     // An empty field takes the exact total.
     await tile(page, 'tea').click();
     await page.locator('[data-m="cash"]').click();

@@ -110,9 +110,6 @@ TEST(JobIds, AreTwentyLowerCaseHexDigitsAndDiffer) {
     seen.insert(*id);
   }
   EXPECT_EQ(seen.size(), 100u);
-
-  const unsigned char bytes[] = {0x00, 0xFF, 0x0A, 0xB1};
-  EXPECT_EQ(hexText(bytes, 4), "00ff0ab1");
 }
 
 TEST(JobIds, TwoJobsInARowGetDifferentIdsAndStayReadable) {

@@ -242,6 +242,12 @@ function cashOk() {
     Base.toast("הסכום שהתקבל קטן מהסכום לתשלום.", null, true);
     return;
   }
+  // A sale keeps at most this much received; more is a slip (a barcode scanned into the field),
+  // and would be stored as another amount than the one shown.
+  if (g > MAX_GIVEN) {
+    Base.toast("הסכום שהתקבל גדול מדי. בודקים את הסכום ומקלידים שוב.", null, true);
+    return;
+  }
   Base.close("cashDlg");
   finishSale("cash", g);
 }

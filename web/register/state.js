@@ -21,6 +21,7 @@ var AC = null;
 var MAX_LINES = 300;
 var MAX_QTY = 9999;
 var MAX_PRODUCTS = 400;
+var MAX_GIVEN = 100000000;
 
 // An element's markup from a tag, attributes and inner markup. Attribute values are escaped
 // here; the inner markup is the caller's, already escaped.
@@ -44,9 +45,7 @@ function methodOf(key) { return Core.METHODS[key] || Core.METHODS.cash; }
 // SAVE_BLOCK sales, each already encoded as a Blob; a save re-encodes only the blocks whose sales
 // changed and sends the Blobs joined, byte for byte what JSON.stringify(D) would give.
 var SAVE_BLOCK = 1000;
-var saveBlocks = [];   // { sales: the records, voids: their flags at encoding, blob }
-var saving = null;     // the call in flight
-var saveAgain = false; // a change came while a call was in flight
+var saveBlocks = []; // { sales: the records, voids: their flags at encoding, blob }
 
 function blockFor(k) {
   var from = k * SAVE_BLOCK;
@@ -83,34 +82,51 @@ function documentBody() {
 // keepalive lets a call outlive its window, but only for a body of at most 64 KiB.
 var KEEPALIVE_MAX = 65536;
 
-function sendSave(closing) {
-  clearTimeout(saveT);
-  saveT = 0;
-  // One save at a time: two in flight could reach the disk in the other order and put back an
-  // older document. A change made meanwhile goes in one more save once this one is answered.
-  if (saving && !closing) {
-    saveAgain = true;
-    return saving;
-  }
+// Calls that each store a whole state ("/api/data", "/api/draft") go one at a time: two in flight
+// could reach the disk in the other order and put back an older state. A change made meanwhile
+// goes in one more call once the first is answered; a window that is closing sends at once.
+// `start` makes one call and gives its promise, which never fails, or null when there is nothing
+// to send.
+function oneAtATime(start) {
+  var inFlight = null;
+  var calls = {
+    again: false,
+    send: function (closing) {
+      if (inFlight && !closing) {
+        calls.again = true;
+        return;
+      }
+      calls.again = false;
+      var call = start(closing);
+      if (!call) return;
+      inFlight = call;
+      call.then(function () {
+        if (inFlight !== call) return;
+        inFlight = null;
+        if (calls.again) calls.send(false);
+      });
+    },
+  };
+  return calls;
+}
+
+var saves = oneAtATime(function (closing) {
   var body = documentBody();
   var init = { method: "POST", headers: { "X-Token": TOKEN, "Content-Type": "application/json" }, body: body };
   if (closing && body.size <= KEEPALIVE_MAX) init.keepalive = true;
   var edits = configEdits;
-  var call = Base.send("/api/data", init).then(function () {
+  return Base.send("/api/data", init).then(function () {
     configEdits -= edits;
     announceSaved(body);
   }, function (e) {
     Base.toast("השמירה לא הצליחה: " + e.message, null, true);
-  }).then(function () {
-    if (saving !== call) return;
-    saving = null;
-    if (saveAgain) {
-      saveAgain = false;
-      sendSave(false);
-    }
   });
-  saving = call;
-  return call;
+});
+
+function sendSave(closing) {
+  clearTimeout(saveT);
+  saveT = 0;
+  saves.send(closing);
 }
 
 // `now` sends in the next task rather than this one: the change is drawn first, and a window
@@ -123,10 +139,7 @@ function save(now) {
 
 // A window that goes away takes its timers with it: what is waiting is sent now.
 window.addEventListener("pagehide", function () {
-  if (saveT || saveAgain) {
-    saveAgain = false;
-    sendSave(true);
-  }
+  if (saveT || saves.again) sendSave(true);
 });
 
 // ---- Tabs ----

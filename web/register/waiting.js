@@ -6,36 +6,25 @@ var WAIT = [];          // parked carts, oldest first: { ts, cart, disc }
 var draftT = 0;         // the pending draft save
 var draftReady = false; // the stored draft has been read; before that, saving would wipe it
 var draftSent = null;   // the text of the last draft written (or read), so a redraw sends nothing
-var drafting = null;    // the call in flight
-var draftAgain = false; // a change came while a call was in flight
 
 function draftText() { return JSON.stringify(Core.toDraft(CART, DISC, WAIT)); }
 
-// One call at a time: two in flight could reach the disk in the other order and bring back, at
-// the next start, a cart that was already paid.
-function sendDraft(closing) {
-  clearTimeout(draftT);
-  draftT = 0;
-  if (drafting && !closing) {
-    draftAgain = true;
-    return;
-  }
+// A draft that did not reach the disk is sent again with the next change; the sales themselves
+// are saved, and reported, by save(). One call at a time: two in flight could bring back, at the
+// next start, a cart that was already paid.
+var drafts = oneAtATime(function (closing) {
   var text = draftText();
-  if (text === draftSent) return;
+  if (text === draftSent) return null;
   draftSent = text;
   var init = { method: "POST", headers: { "X-Token": TOKEN, "Content-Type": "application/json" }, body: text };
   if (closing && text.length * 3 <= KEEPALIVE_MAX) init.keepalive = true;
-  // A draft that did not reach the disk is sent again with the next change; the sales themselves
-  // are saved, and reported, by save().
-  var call = Base.send("/api/draft", init).catch(function () { draftSent = null; }).then(function () {
-    if (drafting !== call) return;
-    drafting = null;
-    if (draftAgain) {
-      draftAgain = false;
-      sendDraft(false);
-    }
-  });
-  drafting = call;
+  return Base.send("/api/draft", init).catch(function () { draftSent = null; });
+});
+
+function sendDraft(closing) {
+  clearTimeout(draftT);
+  draftT = 0;
+  drafts.send(closing);
 }
 
 // Called whenever the cart is drawn. An emptied cart (a sale, a clear) goes to the disk at once,
@@ -49,10 +38,7 @@ function keepDraft() {
 }
 
 window.addEventListener("pagehide", function () {
-  if (draftT || draftAgain) {
-    draftAgain = false;
-    sendDraft(true);
-  }
+  if (draftT || drafts.again) sendDraft(true);
 });
 
 // The draft of "/api/state", once the document is loaded.

@@ -253,11 +253,18 @@ export function spawnPlim(dirs, { bin = 'plim', env = {}, wrap = [] } = {}) {
 }
 
 // Starts an instance and waits until it serves its page on 47938; reads its token.
+// Under wine, on a machine loaded by the whole suite, wine's own start of a program now and then
+// ends before the program runs; such a start is tried once more. A program that really exits at
+// once does so twice.
 export async function startPlim(options = {}) {
   const dirs = options.dirs ?? makeHome(options);
-  const plim = spawnPlim(dirs, options);
-  await waitFor(async () => plim.proc.exitCode !== null || (await canConnect(PORT)), { timeout: 10000 });
-  if (plim.proc.exitCode !== null) throw new Error(`plim exited at once: ${plim.stderr}`);
+  let plim;
+  for (let tries = onWine ? 2 : 1; tries > 0; tries--) {
+    plim = spawnPlim(dirs, options);
+    await waitFor(async () => plim.proc.exitCode !== null || (await canConnect(PORT)), { timeout: 10000 });
+    if (plim.proc.exitCode === null) break;
+  }
+  if (plim.proc.exitCode !== null) throw new Error(`plim exited at once with ${plim.proc.exitCode}: ${plim.stderr}`);
   const page = await plim.request({ path: '/' });
   plim.token = readToken(page.body);
   return plim;

@@ -1,14 +1,14 @@
-// Strict base64 for the pictures of a Word document.
+// Base64: the strict reading for the pictures of a Word document.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-#include "print/base64.h"
+#include "server/base64.h"
 
 namespace {
 
-TEST(DocxBase64Test, Decodes) {
+TEST(Base64Test, Decodes) {
   struct Case {
     std::string in, out;
   };
@@ -25,7 +25,7 @@ TEST(DocxBase64Test, Decodes) {
   for (const Case& c : cases) EXPECT_EQ(decodeBase64(c.in), c.out) << "input: " << c.in;
 }
 
-TEST(DocxBase64Test, RefusesAnythingNotStrict) {
+TEST(Base64Test, RefusesAnythingNotStrict) {
   const char* cases[] = {
       "Zg",         // padding left out
       "Zm8",        // padding left out

@@ -1,0 +1,3 @@
+#include "site/link.h"
+
+bool isHttpsLink(std::string_view url) { return url.starts_with("https://"); }
