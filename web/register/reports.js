@@ -2,19 +2,17 @@
 
 var MAX_SALE_ROWS = 500;
 
-function dayKeyOf(date) { return Core.key(date); }
-
 // The range a chip stands for, as [first, last] day keys.
 function chipRange(r) {
   var now = new Date();
-  var today = dayKeyOf(now);
+  var today = Core.key(now);
   if (r === "today") return [today, today];
   if (r === "yest") {
     var y = new Date(now.getFullYear(), now.getMonth(), now.getDate() - 1);
-    return [dayKeyOf(y), dayKeyOf(y)];
+    return [Core.key(y), Core.key(y)];
   }
-  if (r === "week") return [dayKeyOf(new Date(now.getFullYear(), now.getMonth(), now.getDate() - now.getDay())), today];
-  return [dayKeyOf(new Date(now.getFullYear(), now.getMonth(), 1)), today];
+  if (r === "week") return [Core.key(new Date(now.getFullYear(), now.getMonth(), now.getDate() - now.getDay())), today];
+  return [Core.key(new Date(now.getFullYear(), now.getMonth(), 1)), today];
 }
 
 function card(label, value, cls) {
