@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "server/http_server.h"
+
 struct App {
   std::string ID;       // ASCII letters: the page's data-app, the folder names
   std::string Short;    // the paths of the maker's site
@@ -33,5 +35,6 @@ struct Limits {
   std::chrono::milliseconds watchIdle;   // how long without a request before the program ends
   std::chrono::milliseconds probeLimit;  // for asking whatever holds the port for its page
   std::chrono::milliseconds retryWait;   // between the tries for the port after a quit request
+  ConnectionLimits connection;           // for a request's header, a body's pause and a reply
 };
 const Limits& limits();

@@ -23,12 +23,18 @@ const Limits& limits() {
   using std::chrono::milliseconds;
 #ifdef PLIM_SHORT_LIMITS
   // tests/e2e/lib/harness.mjs (SHORT) holds the same figures.
-  static const Limits shortened{milliseconds(250), milliseconds(5000), milliseconds(1000),
-                                milliseconds(25)};
+  static const Limits shortened{milliseconds(250),
+                                milliseconds(5000),
+                                milliseconds(1000),
+                                milliseconds(25),
+                                {milliseconds(2000), milliseconds(3000), milliseconds(3000)}};
   return shortened;
 #else
-  static const Limits real{milliseconds(5000), milliseconds(45000), milliseconds(3000),
-                           milliseconds(250)};
+  static const Limits real{milliseconds(5000),
+                           milliseconds(45000),
+                           milliseconds(3000),
+                           milliseconds(250),
+                           {milliseconds(10000), milliseconds(60000), milliseconds(60000)}};
   return real;
 #endif
 }

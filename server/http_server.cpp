@@ -29,9 +29,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr auto kHeaderLimit = std::chrono::seconds(10);
-constexpr auto kBodyPause = std::chrono::seconds(60);
-constexpr auto kReplyLimit = std::chrono::seconds(60);
 // After a reply that leaves part of a body unread, what still comes is read and dropped for this
 // long before the close; a close with unread data would reset the connection, and the client
 // could lose the reply.
@@ -69,6 +66,7 @@ struct Server {
   asio::io_context io{1};
   tcp::acceptor acceptor{io};
   asio::steady_timer retry{io};
+  ConnectionLimits limits{};
   const RootHandler* handler = nullptr;
   JsonBodyFilter checkJsonBody;
   std::list<Connection*> connections;
@@ -123,7 +121,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     filled_ = wanted_ = 0;
     announcedOverCap_ = false;
     bodyWhole_ = true;
-    stream_.expires_after(kHeaderLimit);
+    stream_.expires_after(server_.limits.header);
     http::async_read_header(stream_, buffer_, *parser_,
                             [self = shared_from_this()](beast::error_code ec, std::size_t) {
                               self->stream_.expires_never();
@@ -195,7 +193,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void readAnnounced() {
     if (filled_ == wanted_) return bodyRead(!announcedOverCap_);
-    stream_.expires_after(kBodyPause);
+    stream_.expires_after(server_.limits.bodyPause);
     stream_.async_read_some(roomAt(filled_),
                             [self = shared_from_this()](beast::error_code ec, std::size_t n) {
                               self->stream_.expires_never();
@@ -222,7 +220,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
       body.size = scratch_.size();
     }
     std::size_t before = body.size;
-    stream_.expires_after(kBodyPause);
+    stream_.expires_after(server_.limits.bodyPause);
     http::async_read_some(stream_, buffer_, *parser_,
                           [self = shared_from_this(), before](beast::error_code ec, std::size_t) {
                             self->stream_.expires_never();
@@ -294,7 +292,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     setIdle(false);
     bool keepAlive = bodyWhole_ && !reply.close && parser_ && parser_->get().keep_alive();
     response_ = toResponse(std::move(reply), req_, keepAlive);
-    stream_.expires_after(kReplyLimit);
+    stream_.expires_after(server_.limits.reply);
     http::async_write(stream_, response_,
                       [self = shared_from_this(), keepAlive](beast::error_code ec, std::size_t) {
                         self->stream_.expires_never();
@@ -407,11 +405,13 @@ std::unique_ptr<Listener> Listener::open(int port) {
 
 int Listener::port() const { return impl_->acceptor.local_endpoint().port(); }
 
-void Listener::serve(const RootHandler& handler, const JsonBodyFilter& checkJsonBody) {
+void Listener::serve(const ConnectionLimits& limits, const RootHandler& handler,
+                     const JsonBodyFilter& checkJsonBody) {
   platform::returnLargeBlocks();
   std::size_t files = platform::raiseOpenFileLimit();
   impl_->most = std::clamp<std::size_t>(files > kReservedFiles ? files - kReservedFiles : 1, 1,
                                         kMostConnections);
+  impl_->limits = limits;
   impl_->handler = &handler;
   impl_->checkJsonBody = checkJsonBody;
   impl_->accept();

@@ -1,7 +1,8 @@
 #pragma once
 // The HTTP server on the loopback interface. One thread does the input and output of every
-// connection and each request's handler runs on a thread of its own. A request's header has 10 s
-// to arrive once it has begun, a body may pause for at most 60 s, and bodies are capped.
+// connection and each request's handler runs on a thread of its own. A request's header, a pause
+// within its body and the writing of its reply are each limited in time, and bodies are capped.
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -36,6 +37,14 @@ using JsonBodyFilter = std::function<bool(const Request& head)>;
 // connection closed after the reply.
 inline constexpr std::size_t kBodyCap = 41943040;  // 40 MiB
 
+// How long a connection may take over each step of an exchange. The program sets them at start-up
+// (a test build shortens them); an idle connection between requests has no limit.
+struct ConnectionLimits {
+  std::chrono::milliseconds header;     // for a request's header, from its first byte
+  std::chrono::milliseconds bodyPause;  // the longest pause within a body
+  std::chrono::milliseconds reply;      // for writing a reply
+};
+
 class Listener {
  public:
   // Listens on 127.0.0.1 and the port (0: any free port); nullptr when the port cannot be had.
@@ -46,7 +55,8 @@ class Listener {
 
   int port() const;
   // Serves connections until accepting fails for good.
-  void serve(const RootHandler& handler, const JsonBodyFilter& checkJsonBody = {});
+  void serve(const ConnectionLimits& limits, const RootHandler& handler,
+             const JsonBodyFilter& checkJsonBody = {});
 
  private:
   struct Impl;

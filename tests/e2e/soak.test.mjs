@@ -1,7 +1,8 @@
 // Load on the loopback: a crowd of idle connections held open while a few clients make mixed API
 // calls. No call fails, no connection is refused or dropped, memory comes back after the run,
-// and the watchdog still ends the program once the calls stop. The counts are small here; the
-// long form (CTest label "long") sets SOAK_REQUESTS=20000.
+// and the watchdog still ends the program once the calls stop: on the build with short limits,
+// whose watchdog allows SHORT.idleMs without a request. The counts are small here; the long form
+// (CTest label "long") sets SOAK_REQUESTS=20000.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -9,7 +10,7 @@ import net from 'node:net';
 import path from 'node:path';
 import { test } from 'node:test';
 import { ADS_PATH, VERSION_PATH, json, startSite } from './lib/fakesite.mjs';
-import { PORT, makeHome, sleep, startPlim } from './lib/harness.mjs';
+import { PORT, SHORT, makeHome, sleep, startPlim } from './lib/harness.mjs';
 import { exitWithin } from './lib/instances.mjs';
 
 const IDLE = Number(process.env.SOAK_IDLE ?? 1000);
@@ -31,7 +32,7 @@ test(`${IDLE} idle connections held while ${CLIENTS} clients make ${REQUESTS} mi
   // A print window is a process started for each print; a shell stub keeps that cheap.
   const dirs = makeHome({ browser: 'stub' });
   fs.writeFileSync(path.join(dirs.bin, 'chromium'), '#!/bin/sh\nexit 0\n', { mode: 0o755 });
-  const plim = await startPlim({ bin: 'plim-localsite', dirs });
+  const plim = await startPlim({ bin: 'plim-localsite-shortlimits', dirs });
   const pid = plim.proc.pid;
   const idle = [];
   try {
@@ -46,6 +47,9 @@ test(`${IDLE} idle connections held while ${CLIENTS} clients make ${REQUESTS} mi
     const before = rss(pid);
 
     let dropped = 0;
+    // A loaded machine may take longer than the short idle time to open them all; the seller's
+    // window would be pinging meanwhile.
+    const alive = setInterval(() => plim.request({ path: '/alive' }).catch(() => {}), SHORT.idleMs / 5).unref();
     for (let i = 0; i < IDLE; i++) {
       const socket = net.connect(PORT, '127.0.0.1');
       socket.on('error', () => {});
@@ -53,6 +57,7 @@ test(`${IDLE} idle connections held while ${CLIENTS} clients make ${REQUESTS} mi
       await new Promise((resolve, reject) => { socket.once('connect', resolve); socket.once('error', reject); });
       idle.push(socket);
     }
+    clearInterval(alive);
 
     const kinds = [
       ['/api/state'], ['/api/ping'], ['/api/news'], ['/api/data', (n) => document(n)],
@@ -87,7 +92,7 @@ test(`${IDLE} idle connections held while ${CLIENTS} clients make ${REQUESTS} mi
     if (MEMORY_LIMIT !== null) assert.ok(after <= before * (1 + MEMORY_LIMIT), figures);
 
     // No more requests: the held connections do not keep the program alive.
-    assert.equal(await exitWithin(plim, 60000), 0);
+    assert.equal(await exitWithin(plim, SHORT.idleMs + 15000), 0);
   } finally {
     for (const socket of idle) socket.destroy();
     await plim.stop();

@@ -2,10 +2,23 @@
 // guard. One run of about a minute checks what counts as a request and what does not, and, while
 // it waits, the one time limit of a connection: 10 s for a request's header, counted from its
 // first byte; an idle connection may wait for ever.
+//
+// With PLIM_LIMITS=short the same run goes against the build with short limits, in seconds: the
+// real figures are waited out once per test run, on Linux.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { sleep, startPlim } from './lib/harness.mjs';
+import { SHORT, sleep, startPlim } from './lib/harness.mjs';
 import { connection, exitWithin } from './lib/instances.mjs';
+
+// What the run waits for: the build's watchdog (it looks every lookMs and ends after idleMs) and
+// header limit; when the refused token comes, when the idle connections are tried, and how often a
+// wrong Host is sent. The short build's pestering is quicker, so that as many requests come within
+// its idle time.
+const REAL = { bin: 'plim', lookMs: 5000, idleMs: 45000, headerMs: 10000, tokenAtMs: 7000, idleCheckAtMs: 13000, pesterMs: 1000 };
+const RUN = process.env.PLIM_LIMITS === 'short'
+  ? { ...SHORT, tokenAtMs: 1400, idleCheckAtMs: 2600, pesterMs: 20 }
+  : REAL;
+const s = (ms) => `${ms / 1000} s`;
 
 const WRONG_HOSTS = ['localhost:47938', '', '127.0.0.1:47939'];
 const wrongHost = (route) => `GET ${route} HTTP/1.1\r\nHost: localhost:47938\r\n\r\n`;
@@ -14,8 +27,8 @@ const wrongHost = (route) => `GET ${route} HTTP/1.1\r\nHost: localhost:47938\r\n
 // ignored, the end would come 38 to 43 s after it. Requests with a wrong Host keep coming every
 // second until the end: were any of them counted, it would come later than 50 s after the token.
 // The connections below only ever send a wrong Host, so they do not count either.
-test('ends 45–50 s after the last request; a wrong token counts, a wrong Host does not; a header has 10 s, an idle connection no limit', async () => {
-  const plim = await startPlim();
+test(`ends ${s(RUN.idleMs)}–${s(RUN.idleMs + RUN.lookMs)} after the last request; a wrong token counts, a wrong Host does not; a header has ${s(RUN.headerMs)}, an idle connection no limit`, async () => {
+  const plim = await startPlim({ bin: RUN.bin });
   const connections = [];
   try {
     const opened = Date.now();
@@ -27,7 +40,7 @@ test('ends 45–50 s after the last request; a wrong token counts, a wrong Host 
     slow.write('GET /alive HTTP/1.1\r\nHost: localhost:47938\r\n');
     const slowBegun = Date.now();
 
-    await sleep(7000);
+    await sleep(RUN.tokenAtMs);
     const refused = await plim.request({ path: '/api/ping', token: 'f'.repeat(48) });
     const last = Date.now();
     assert.equal(refused.status, 403);
@@ -43,21 +56,21 @@ test('ends 45–50 s after the last request; a wrong token counts, a wrong Host 
         } catch (error) {
           if (error.code !== 'ECONNREFUSED' && error.code !== 'ECONNRESET') throw error;
         }
-        await sleep(1000);
+        await sleep(RUN.pesterMs);
       }
     })();
 
     const cut = (await slow.closed) - slowBegun;
-    assert.ok(cut > 9500 && cut < 12500, `an unfinished header was cut off after ${cut} ms`);
-    await sleep(opened + 13000 - Date.now());
-    assert.equal((await kept.send(wrongHost('/'))).status, 403, 'a kept-alive connection idle for 13 s still serves');
-    assert.equal((await fresh.send(wrongHost('/'))).status, 403, 'a connection silent for 13 s still serves');
+    assert.ok(cut > RUN.headerMs - 500 && cut < RUN.headerMs + 2500, `an unfinished header was cut off after ${cut} ms`);
+    await sleep(opened + RUN.idleCheckAtMs - Date.now());
+    assert.equal((await kept.send(wrongHost('/'))).status, 403, `a kept-alive connection idle for ${s(RUN.idleCheckAtMs)} still serves`);
+    assert.equal((await fresh.send(wrongHost('/'))).status, 403, `a connection silent for ${s(RUN.idleCheckAtMs)} still serves`);
 
     const code = await exitWithin(plim, 60000).finally(() => { ended = true; });
-    const idle = (Date.now() - last) / 1000;
+    const idle = Date.now() - last;
     await pester;
     assert.equal(code, 0);
-    assert.ok(idle > 44.9 && idle < 51, `ended ${idle.toFixed(1)} s after the last request`);
+    assert.ok(idle > RUN.idleMs - 100 && idle < RUN.idleMs + RUN.lookMs + 1000, `ended ${(idle / 1000).toFixed(1)} s after the last request`);
     assert.ok(refusedHosts >= 40, `${refusedHosts} requests with a wrong Host were refused meanwhile`);
   } finally {
     for (const c of connections) c.destroy();

@@ -19,8 +19,13 @@ import { fileURLToPath } from 'node:url';
 export const PORT = 47938;
 export const binDir = path.resolve(process.env.PLIM_BIN_DIR ?? path.join(path.dirname(fileURLToPath(import.meta.url)), '../../../build/debug'));
 
-// The build with short time limits and its figures, as app/identity.cpp sets them.
-export const SHORT = { bin: 'plim-shortlimits', lookMs: 250, idleMs: 5000, probeMs: 1000, retryWaitMs: 25 };
+// The build with short time limits and its figures, as app/identity.cpp sets them: the watchdog's
+// look and idle time, the probe, the wait between tries for the port, and a connection's limits
+// for a request's header, a pause within a body and the writing of a reply.
+export const SHORT = {
+  bin: 'plim-shortlimits', lookMs: 250, idleMs: 5000, probeMs: 1000, retryWaitMs: 25,
+  headerMs: 2000, bodyPauseMs: 3000, replyMs: 3000,
+};
 
 export const onWine = process.env.PLIM_TARGET === 'wine';
 const winBinDir = process.env.PLIM_WIN_BIN_DIR;
