@@ -19,7 +19,7 @@ import { fileURLToPath } from 'node:url';
 export const PORT = 47938;
 export const binDir = path.resolve(process.env.PLIM_BIN_DIR ?? path.join(path.dirname(fileURLToPath(import.meta.url)), '../../../build/debug'));
 
-// The build with short time limits and its figures, as app/identity.cpp sets them: the watchdog's
+// The build with short time limits and its figures, as app/limits.cpp sets them: the watchdog's
 // look and idle time, the probe, the wait between tries for the port, and a connection's limits
 // for a request's header, a pause within a body and the writing of a reply.
 export const SHORT = {

@@ -1,23 +1,5 @@
-// The constants of one build. Compiled once per executable, so that a build of another version or
-// site address shares everything else.
-#include "app/app.h"
-
-#ifndef PLIM_VERSION
-#error "PLIM_VERSION is set by the build"
-#endif
-
-App& appForStartup() {
-  static App record{"DralenPlim", "plim", "Tavrelo", PLIM_VERSION, 47938, "Tavrelo",
-                    ".plim",      {},     {},        {},           {},    {}};
-  return record;
-}
-
-const App& app() { return appForStartup(); }
-
-const std::string& siteURL() {
-  static const std::string url = PLIM_SITE_URL;
-  return url;
-}
+// The time limits of one build, compiled once per executable like its identity.
+#include "app/limits.h"
 
 const Limits& limits() {
   using std::chrono::milliseconds;
