@@ -9,7 +9,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { makeHome, sleep, startPlim, waitFor } from './lib/harness.mjs';
+import { keepAlive, makeHome, sleep, startPlim, waitFor } from './lib/harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const python = fs.existsSync('/usr/bin/python3') ? '/usr/bin/python3' : 'python3';
@@ -154,7 +154,10 @@ describe('/api/docx', () => {
   test('a package the ZIP writer cannot hold is a save failure', async () => {
     const runs = Array.from({ length: 65528 }, () => ({ img: 'data:image/png;base64,iVBORw0KGgo=' }));
     const before = fs.readdirSync(plim.outputDir).length;
-    const res = await save({ name: 'huge', doc: { blocks: [{ t: 'p', runs }] } });
+    // Seconds of work, and on a loaded machine longer than the watchdog's idle time: the window
+    // that asked would be pinging meanwhile.
+    const stopPings = keepAlive(plim);
+    const res = await save({ name: 'huge', doc: { blocks: [{ t: 'p', runs }] } }).finally(stopPings);
     assert.equal(res.status, 400);
     assert.deepEqual(res.json, saveFailed);
     assert.equal(fs.readdirSync(plim.outputDir).length, before);

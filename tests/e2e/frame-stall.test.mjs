@@ -3,13 +3,13 @@
 // SHORT.bodyPauseMs. A file of its own, so that its wait runs alongside the other tests.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { SHORT, startPlim } from './lib/harness.mjs';
+import { SHORT, keepAlive, startPlim } from './lib/harness.mjs';
 import { connection } from './lib/instances.mjs';
 
 test('a body that stalls is cut once the pause limit has passed after its last byte', async () => {
   const plim = await startPlim({ browser: 'none', bin: SHORT.bin });
   // The watchdog would end a program whose pages fell silent for that long.
-  const alive = setInterval(() => plim.request({ path: '/alive' }).catch(() => {}), SHORT.idleMs / 5);
+  const stopPings = keepAlive(plim, SHORT.idleMs / 5);
   try {
     const c = await connection();
     c.write(`POST /api/data HTTP/1.1\r\nHost: ${plim.addr}\r\nX-Token: ${plim.token}\r\nContent-Length: 100\r\n\r\n{"a":`);
@@ -21,7 +21,7 @@ test('a body that stalls is cut once the pause limit has passed after its last b
     assert.ok(waited > SHORT.bodyPauseMs - 100 && waited < SHORT.bodyPauseMs + 10000, `closed after ${waited} ms`);
     assert.deepEqual((await plim.api('/api/ping')).json, { ok: true });
   } finally {
-    clearInterval(alive);
+    stopPings();
     await plim.stop();
   }
 });

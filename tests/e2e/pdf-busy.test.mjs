@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { SHORT, startPlim } from './lib/harness.mjs';
+import { SHORT, sleep, startPlim } from './lib/harness.mjs';
 import { makePdfHome, NEEDS_EDGE, PDF_FAILED } from './lib/pdf_stub.mjs';
 
 const report = { data: {}, from: '2024-03-05', to: '2024-03-05', list: false };
@@ -15,8 +15,13 @@ test('a PDF run longer than the idle time keeps the process; once every run has 
   try {
     // No window of the program pings meanwhile: the stub browser shows none.
     stub.setPlan({ bytes: 1000, sleepMs: SHORT.idleMs + 2000 });
-    const long = await plim.api('/api/pdf', { name: 'ארוך', data: report, parts: [] });
-    assert.equal(long.status, 200, long.body);
+    const long = plim.api('/api/pdf', { name: 'ארוך', data: report, parts: [] });
+    // Past the idle time the run still holds the program. This request also starts the idle
+    // time anew: once the run has ended, the watchdog may end a program whose last request is
+    // older than that at its next look, and the requests below would race it.
+    await sleep(SHORT.idleMs + 1000);
+    assert.deepEqual((await plim.api('/api/ping')).json, { ok: true });
+    assert.equal((await long).status, 200, (await long).body);
     assert.equal(plim.proc.exitCode, null);
 
     stub.setPlan({ bytes: 499 });

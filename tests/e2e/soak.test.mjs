@@ -10,7 +10,7 @@ import net from 'node:net';
 import path from 'node:path';
 import { test } from 'node:test';
 import { ADS_PATH, VERSION_PATH, json, startSite } from './lib/fakesite.mjs';
-import { PORT, SHORT, makeHome, sleep, startPlim } from './lib/harness.mjs';
+import { PORT, SHORT, keepAlive, makeHome, sleep, startPlim } from './lib/harness.mjs';
 import { exitWithin } from './lib/instances.mjs';
 
 const IDLE = Number(process.env.SOAK_IDLE ?? 1000);
@@ -49,7 +49,7 @@ test(`${IDLE} idle connections held while ${CLIENTS} clients make ${REQUESTS} mi
     let dropped = 0;
     // A loaded machine may take longer than the short idle time to open them all; the seller's
     // window would be pinging meanwhile.
-    const alive = setInterval(() => plim.request({ path: '/alive' }).catch(() => {}), SHORT.idleMs / 5).unref();
+    const stopPings = keepAlive(plim, SHORT.idleMs / 5);
     for (let i = 0; i < IDLE; i++) {
       const socket = net.connect(PORT, '127.0.0.1');
       socket.on('error', () => {});
@@ -57,7 +57,7 @@ test(`${IDLE} idle connections held while ${CLIENTS} clients make ${REQUESTS} mi
       await new Promise((resolve, reject) => { socket.once('connect', resolve); socket.once('error', reject); });
       idle.push(socket);
     }
-    clearInterval(alive);
+    stopPings();
 
     const kinds = [
       ['/api/state'], ['/api/ping'], ['/api/news'], ['/api/data', (n) => document(n)],

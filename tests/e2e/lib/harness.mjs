@@ -113,6 +113,14 @@ export async function waitFor(predicate, { timeout = 5000 * slack, every = 20 } 
   }
 }
 
+// Sends "/alive" every `every` ms, as the program's windows do, so that the watchdog leaves the
+// program running through a long wait of a test. Returns the function that stops it.
+export function keepAlive(plim, every = 5000) {
+  const timer = setInterval(() => plim.request({ path: '/alive' }).catch(() => {}), every);
+  timer.unref();
+  return () => clearInterval(timer);
+}
+
 export function canConnect(port = PORT) {
   return new Promise((resolve) => {
     const socket = net.connect(port, '127.0.0.1');
