@@ -38,7 +38,8 @@ enum class PathStatus { Missing, Exists, Unknown };
 PathStatus pathStatus(const std::string& path);
 // Creates the folder and its missing parents (mode 0755).
 Failure makeDirs(const std::string& path);
-// Writes the bytes to a new or truncated file (mode 0644) and flushes them to the disk.
+// Writes the bytes to a new or truncated file (mode 0644) and flushes them to the disk; a file it
+// could not write whole is removed again.
 Failure writeFileSynced(const std::string& path, std::string_view bytes);
 // Creates the file only when no file has the name yet, and writes the bytes; a file it made but
 // could not write whole is removed again. `exists` is set when the name was taken.

@@ -25,9 +25,22 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "platform/syscalls.h"
 #include "platform/thread.h"
 
 namespace platform {
+
+Syscalls syscalls = {
+    // open(2) takes its mode as a variadic argument, which a pointer cannot pass on.
+    .open = [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
+    .write = ::write,
+    .sync = ::fsync,
+    .close = ::close,
+    .rename = ::rename,
+    .renameNoReplace = ::renameat2,
+    .link = ::link,
+};
+
 namespace {
 
 std::string failure(const char* call, const std::string& path) {
@@ -56,7 +69,7 @@ class Fd {
 
 Failure writeAll(int fd, std::string_view bytes, const std::string& path) {
   while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    ssize_t n = syscalls.write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       return failure("write", path);
@@ -64,6 +77,18 @@ Failure writeAll(int fd, std::string_view bytes, const std::string& path) {
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return std::nullopt;
+}
+
+// Writes the bytes into the file that `fd` has just created or emptied, flushes them to the disk
+// when `sync` is set, and closes it. A file that could not be written whole is removed again:
+// half of it is worth nothing to the caller, and would lie beside the file it was to replace.
+Failure fillNewFile(Fd& fd, const std::string& path, std::string_view bytes, bool sync) {
+  Failure failed = writeAll(fd.get(), bytes, path);
+  if (!failed && sync && syscalls.sync(fd.get()) != 0) failed = failure("fsync", path);
+  // Closed even when close reports a failure: the descriptor is gone either way.
+  if (!failed && syscalls.close(fd.release()) != 0) failed = failure("close", path);
+  if (failed) ::unlink(path.c_str());
+  return failed;
 }
 
 std::string orEmpty(const char* value) { return value ? value : ""; }
@@ -255,37 +280,31 @@ Failure makeDirs(const std::string& path) {
 }
 
 Failure writeFileSynced(const std::string& path, std::string_view bytes) {
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  Fd fd(syscalls.open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   if (fd.get() < 0) return failure("open", path);
-  if (auto failed = writeAll(fd.get(), bytes, path)) return failed;
-  if (::fsync(fd.get()) != 0) return failure("fsync", path);
-  if (::close(fd.release()) != 0) return failure("close", path);
-  return std::nullopt;
+  return fillNewFile(fd, path, bytes, true);
 }
 
 Failure createFileExclusive(const std::string& path, std::string_view bytes, bool& exists) {
   exists = false;
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  Fd fd(syscalls.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
   if (fd.get() < 0) {
     exists = errno == EEXIST;
     return failure("open", path);
   }
-  Failure failed = writeAll(fd.get(), bytes, path);
-  if (!failed && ::close(fd.release()) != 0) failed = failure("close", path);
   // This call made the file, so it alone may take a half-written one away again.
-  if (failed) ::unlink(path.c_str());
-  return failed;
+  return fillNewFile(fd, path, bytes, false);
 }
 
 Failure renameReplace(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) return failure("rename", from);
+  if (syscalls.rename(from.c_str(), to.c_str()) != 0) return failure("rename", from);
   return std::nullopt;
 }
 
 Failure syncFolder(const std::string& folder) {
-  Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Fd fd(syscalls.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   if (fd.get() < 0) return failure("open", folder);
-  if (::fsync(fd.get()) != 0) return failure("fsync", folder);
+  if (syscalls.sync(fd.get()) != 0) return failure("fsync", folder);
   return std::nullopt;
 }
 
@@ -449,7 +468,7 @@ bool appendFile(const std::string& path, std::string& out) {
 
 Failure renameNoReplace(const std::string& from, const std::string& to, bool& exists) {
   exists = false;
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+  if (syscalls.renameNoReplace(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
     return std::nullopt;
   if (errno == EEXIST) {
     exists = true;
@@ -457,7 +476,7 @@ Failure renameNoReplace(const std::string& from, const std::string& to, bool& ex
   }
   if (errno != EINVAL && errno != ENOSYS) return failure("rename", from);
   // A file system without the no-replace rename: a hard link refuses a taken name just as well.
-  if (::link(from.c_str(), to.c_str()) != 0) {
+  if (syscalls.link(from.c_str(), to.c_str()) != 0) {
     exists = errno == EEXIST;
     return failure("link", from);
   }

@@ -10,10 +10,22 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "platform/syscalls.h"
 #include "platform/win32_message.h"
 #include "platform/win32_text.h"
 
 namespace platform {
+
+// The no-replace rename is MoveFileExW without MOVEFILE_REPLACE_EXISTING.
+Syscalls syscalls = {
+    .open = ::CreateFileW,
+    .write = ::WriteFile,
+    .sync = ::FlushFileBuffers,
+    .close = ::CloseHandle,
+    .rename = ::MoveFileExW,
+    .renameNoReplace = ::MoveFileExW,
+};
+
 namespace {
 
 // A kernel handle that closes itself.
@@ -31,7 +43,7 @@ class Handle {
   bool close() {
     HANDLE handle = handle_;
     handle_ = nullptr;
-    return ::CloseHandle(handle) != 0;
+    return syscalls.close(handle) != 0;
   }
 
  private:
@@ -56,11 +68,22 @@ Failure writeAll(HANDLE file, std::string_view bytes, const std::string& path) {
   while (!bytes.empty()) {
     DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 30));
     DWORD written = 0;
-    if (!::WriteFile(file, bytes.data(), chunk, &written, nullptr))
+    if (!syscalls.write(file, bytes.data(), chunk, &written, nullptr))
       return failure("WriteFile", path);
     bytes.remove_prefix(written);
   }
   return std::nullopt;
+}
+
+// Writes the bytes into the file just created or emptied, flushes them to the disk when `sync` is
+// set, and closes it. A file that could not be written whole is removed again: half of it is
+// worth nothing to the caller, and would lie beside the file it was to replace.
+Failure fillNewFile(Handle& file, const std::string& path, std::string_view bytes, bool sync) {
+  Failure failed = writeAll(file.get(), bytes, path);
+  if (!failed && sync && !syscalls.sync(file.get())) failed = failure("FlushFileBuffers", path);
+  if (!file.close() && !failed) failed = failure("CloseHandle", path);
+  if (failed) ::DeleteFileW(widen(path).c_str());
+  return failed;
 }
 
 HANDLE openForReading(const std::string& path) {
@@ -218,35 +241,28 @@ Failure makeDirs(const std::string& path) {
 }
 
 Failure writeFileSynced(const std::string& path, std::string_view bytes) {
-  Handle file(::CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  Handle file(syscalls.open(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return failure("CreateFileW", path);
-  if (auto failed = writeAll(file.get(), bytes, path)) return failed;
-  if (!::FlushFileBuffers(file.get())) return failure("FlushFileBuffers", path);
-  if (!file.close()) return failure("CloseHandle", path);
-  return std::nullopt;
+  return fillNewFile(file, path, bytes, true);
 }
 
 Failure createFileExclusive(const std::string& path, std::string_view bytes, bool& exists) {
   exists = false;
-  std::wstring wide = widen(path);
-  Handle file(::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  Handle file(syscalls.open(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) {
     DWORD code = ::GetLastError();
     exists = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
     return failure("CreateFileW", path, code);
   }
-  Failure failed = writeAll(file.get(), bytes, path);
-  if (!file.close() && !failed) failed = failure("CloseHandle", path);
   // This call made the file, so it alone may take a half-written one away again.
-  if (failed) ::DeleteFileW(wide.c_str());
-  return failed;
+  return fillNewFile(file, path, bytes, false);
 }
 
 Failure renameReplace(const std::string& from, const std::string& to) {
-  if (!::MoveFileExW(widen(from).c_str(), widen(to).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+  if (!syscalls.rename(widen(from).c_str(), widen(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return failure("MoveFileExW", from);
   return std::nullopt;
 }
@@ -378,7 +394,7 @@ bool appendFile(const std::string& path, std::string& out) {
 
 Failure renameNoReplace(const std::string& from, const std::string& to, bool& exists) {
   exists = false;
-  if (::MoveFileExW(widen(from).c_str(), widen(to).c_str(), MOVEFILE_WRITE_THROUGH))
+  if (syscalls.renameNoReplace(widen(from).c_str(), widen(to).c_str(), MOVEFILE_WRITE_THROUGH))
     return std::nullopt;
   DWORD code = ::GetLastError();
   exists = code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS;
