@@ -1,0 +1,80 @@
+// The POSIX save functions where their system differs: a close that fails after it has closed,
+// and the hard link that stands in for the no-replace rename.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/syscalls.h"
+#include "tests/unit/save_faults.h"
+
+using namespace platform;
+
+namespace {
+
+// A file system that knows no RENAME_NOREPLACE answers so.
+int noNoReplaceRename(int, const char*, int, const char*, unsigned) {
+  errno = EINVAL;
+  return -1;
+}
+
+}  // namespace
+
+// On a network file system the last data can fail at close, which still closes the descriptor.
+TEST(PosixSaveFaults, AFailingCloseIsAFailedSaveAndTakesTheFileAway) {
+  ReplacedCall closeFails(syscalls.close, [](int fd) {
+    ::close(fd);
+    errno = EIO;
+    return -1;
+  });
+  std::string dir = freshFolder();
+  bool exists = true;
+  for (Failure failed : {writeFileSynced(joinPath(dir, "a"), "bytes"),
+                         createFileExclusive(joinPath(dir, "b"), "bytes", exists)}) {
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->rfind("close ", 0), 0u) << *failed;
+  }
+  EXPECT_FALSE(exists);
+  EXPECT_EQ(filesIn(dir), Names{});
+}
+
+TEST(PosixSaveFaults, ATakenNameIsReportedAndItsFileLeftAlone) {
+  std::string path = joinPath(freshFolder(), "taken");
+  ASSERT_EQ(writeFileSynced(path, "first"), std::nullopt);
+  bool exists = false;
+  EXPECT_TRUE(createFileExclusive(path, "second", exists));
+  EXPECT_TRUE(exists);
+  EXPECT_EQ(readFile(path), "first");
+}
+
+TEST(PosixSaveFaults, WithoutTheNoReplaceRenameAHardLinkRefusesATakenName) {
+  ReplacedCall noRename(syscalls.renameNoReplace, noNoReplaceRename);
+  std::string dir = freshFolder();
+  std::string from = joinPath(dir, "p.part"), to = joinPath(dir, "p.pdf");
+  ASSERT_EQ(writeFileSynced(from, "new"), std::nullopt);
+  ASSERT_EQ(writeFileSynced(to, "old"), std::nullopt);
+  bool exists = false;
+  EXPECT_TRUE(renameNoReplace(from, to, exists));
+  EXPECT_TRUE(exists);
+  EXPECT_EQ(readFile(from), "new");
+  EXPECT_EQ(readFile(to), "old");
+}
+
+TEST(PosixSaveFaults, WithoutTheNoReplaceRenameAFailedLinkMovesNothing) {
+  ReplacedCall noRename(syscalls.renameNoReplace, noNoReplaceRename);
+  failEachCallInTurn<&Syscalls::link>("link", [](auto& fault) {
+    std::string dir = freshFolder();
+    std::string from = joinPath(dir, "p.part"), to = joinPath(dir, "p.pdf");
+    ASSERT_EQ(writeFileSynced(from, "new"), std::nullopt);
+    bool exists = true;
+    Failure failed = fault.during([&] { return renameNoReplace(from, to, exists); });
+    EXPECT_EQ(failed.has_value(), fault.fired());
+    EXPECT_FALSE(exists);
+    EXPECT_EQ(filesIn(dir), failed ? Names{"p.part"} : Names{"p.pdf"});
+    if (!failed) {
+      EXPECT_EQ(readFile(to), "new");
+    }
+  });
+}
