@@ -143,6 +143,8 @@ HANDLE spawn(const std::vector<std::string>& argv, bool hidden) {
 
 }  // namespace
 
+// --- environment and known folders -----------------------------------------------------------
+
 std::string env(const char* name) {
   std::wstring key = widen(name);
   DWORD size = ::GetEnvironmentVariableW(key.c_str(), nullptr, 0);
@@ -199,6 +201,8 @@ std::string knownDocumentsDir() {
   return result;
 }
 
+// --- paths -----------------------------------------------------------------------------------
+
 std::string joinPath(std::string_view folder, std::string_view name) {
   std::string out(folder);
   if (!out.empty() && !isSeparator(out.back())) out += '\\';
@@ -223,21 +227,22 @@ PathStatus pathStatus(const std::string& path) {
                                                                       : PathStatus::Unknown;
 }
 
-Failure makeDirs(const std::string& path) {
-  if (path.empty()) return std::nullopt;
-  DWORD attributes = ::GetFileAttributesW(widen(path).c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;
-    return failure("CreateDirectoryW", path, ERROR_DIRECTORY);
-  }
-  if (isRootPath(path)) return failure("CreateDirectoryW", path);
-  std::string parent = parentPath(path);
-  if (parent != path && parent != ".") {
-    if (auto failed = makeDirs(parent)) return failed;
-  }
-  if (!::CreateDirectoryW(widen(path).c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
-    return failure("CreateDirectoryW", path);
-  return std::nullopt;
+// --- files -----------------------------------------------------------------------------------
+
+std::optional<std::uint64_t> fileSize(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExW(widen(path).c_str(), GetFileExInfoStandard, &data))
+    return std::nullopt;
+  return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+bool appendFile(const std::string& path, std::string& out) {
+  Handle file(openForReading(path));
+  if (!file.valid()) return false;
+  std::size_t before = out.size();
+  if (readAll(file.get(), out)) return true;
+  out.resize(before);
+  return false;
 }
 
 Failure writeFileSynced(const std::string& path, std::string_view bytes) {
@@ -267,11 +272,36 @@ Failure renameReplace(const std::string& from, const std::string& to) {
   return std::nullopt;
 }
 
-// MOVEFILE_WRITE_THROUGH already waited for the rename to reach the disk.
-Failure syncFolder(const std::string&) { return std::nullopt; }
+Failure renameNoReplace(const std::string& from, const std::string& to, bool& exists) {
+  exists = false;
+  if (syscalls.renameNoReplace(widen(from).c_str(), widen(to).c_str(), MOVEFILE_WRITE_THROUGH))
+    return std::nullopt;
+  DWORD code = ::GetLastError();
+  exists = code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS;
+  return failure("MoveFileExW", from, code);
+}
 
 Failure removeFile(const std::string& path) {
   if (!::DeleteFileW(widen(path).c_str())) return failure("DeleteFileW", path);
+  return std::nullopt;
+}
+
+// --- folders ---------------------------------------------------------------------------------
+
+Failure makeDirs(const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  DWORD attributes = ::GetFileAttributesW(widen(path).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;
+    return failure("CreateDirectoryW", path, ERROR_DIRECTORY);
+  }
+  if (isRootPath(path)) return failure("CreateDirectoryW", path);
+  std::string parent = parentPath(path);
+  if (parent != path && parent != ".") {
+    if (auto failed = makeDirs(parent)) return failed;
+  }
+  if (!::CreateDirectoryW(widen(path).c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+    return failure("CreateDirectoryW", path);
   return std::nullopt;
 }
 
@@ -288,8 +318,16 @@ std::vector<std::string> listFolder(const std::string& folder) {
   return names;
 }
 
+// MOVEFILE_WRITE_THROUGH already waited for the rename to reach the disk.
+Failure syncFolder(const std::string&) { return std::nullopt; }
+
+// --- processes -------------------------------------------------------------------------------
+
 // Edge runs sandboxed under an administrator as well; --no-sandbox is for browsers run as root.
 bool isRoot() { return false; }
+
+// Sockets are not counted against a limit of open files here; the server's own cap applies.
+std::size_t raiseOpenFileLimit() { return 1 << 20; }
 
 std::string findBrowser() {
   for (const char* variable : {"ProgramFiles(x86)", "ProgramFiles", "LocalAppData"}) {
@@ -320,6 +358,8 @@ bool runHidden(const std::vector<std::string>& argv, std::chrono::milliseconds d
   return true;
 }
 
+// --- the desktop shell -----------------------------------------------------------------------
+
 // rundll32 and Explorer by their full paths: a bare name would be looked for in the program's own
 // folder and the current folder first.
 void openWithShell(const std::string& target) {
@@ -338,6 +378,18 @@ void messageBox(const std::string& title, const std::string& text) {
   show(nullptr, widen(text).c_str(), widen(title).c_str(), 0x00180040);
 }
 
+// --- time ------------------------------------------------------------------------------------
+
+std::string localDate() {
+  SYSTEMTIME now;
+  ::GetLocalTime(&now);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u", now.wYear, now.wMonth, now.wDay);
+  return text;
+}
+
+// --- randomness ------------------------------------------------------------------------------
+
 bool randomBytes(unsigned char* out, std::size_t count) {
   while (count > 0) {
     ULONG chunk = static_cast<ULONG>(std::min<std::size_t>(count, 1 << 20));
@@ -349,6 +401,8 @@ bool randomBytes(unsigned char* out, std::size_t count) {
   return true;
 }
 
+// --- network ---------------------------------------------------------------------------------
+
 void prepareListener(std::intptr_t nativeSocket) {
   // Never SO_REUSEADDR here: on Windows it lets a second socket bind a port that is in use, so two
   // instances would both listen on it. The exclusive use still lets a quitting instance's
@@ -358,47 +412,9 @@ void prepareListener(std::intptr_t nativeSocket) {
                reinterpret_cast<const char*>(&on), sizeof on);
 }
 
-// Sockets are not counted against a limit of open files here; the server's own cap applies.
-std::size_t raiseOpenFileLimit() { return 1 << 20; }
+// --- memory ----------------------------------------------------------------------------------
 
 // The Windows heap gives large blocks back to the system on its own.
 void returnLargeBlocks() {}
-
-// --- storage: daily copies -----------------------------------------------------------------
-
-std::string localDate() {
-  SYSTEMTIME now;
-  ::GetLocalTime(&now);
-  char text[16];
-  std::snprintf(text, sizeof text, "%04u-%02u-%02u", now.wYear, now.wMonth, now.wDay);
-  return text;
-}
-
-std::optional<std::uint64_t> fileSize(const std::string& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!::GetFileAttributesExW(widen(path).c_str(), GetFileExInfoStandard, &data))
-    return std::nullopt;
-  return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
-bool appendFile(const std::string& path, std::string& out) {
-  Handle file(openForReading(path));
-  if (!file.valid()) return false;
-  std::size_t before = out.size();
-  if (readAll(file.get(), out)) return true;
-  out.resize(before);
-  return false;
-}
-
-// --- printing: PDF files ---------------------------------------------------------------------
-
-Failure renameNoReplace(const std::string& from, const std::string& to, bool& exists) {
-  exists = false;
-  if (syscalls.renameNoReplace(widen(from).c_str(), widen(to).c_str(), MOVEFILE_WRITE_THROUGH))
-    return std::nullopt;
-  DWORD code = ::GetLastError();
-  exists = code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS;
-  return failure("MoveFileExW", from, code);
-}
 
 }  // namespace platform
