@@ -74,7 +74,7 @@ Result failCall(SystemError error) {
 extern Syscalls syscalls;
 
 // Tests: puts `replacement` in the entry for as long as it lives, and the entry as it was back
-// afterwards.
+// afterwards. The entries are plain pointers: no other thread may save while one is replaced.
 template <typename Function>
 class ReplacedCall {
  public:
