@@ -1,8 +1,9 @@
 // The POSIX save functions where their system differs: a close that fails after it has closed,
-// and the hard link that stands in for the no-replace rename.
+// the hard link that stands in for the no-replace rename, interrupted and short writes.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -77,4 +78,23 @@ TEST(PosixSaveFaults, WithoutTheNoReplaceRenameAFailedLinkMovesNothing) {
       EXPECT_EQ(readFile(to), "new");
     }
   });
+}
+
+// A signal may cut a write off before it wrote anything, or after a part: neither is a failure,
+// and every byte still arrives.
+TEST(PosixSaveFaults, InterruptedAndShortWritesStillWriteEveryByte) {
+  std::string dir = freshFolder();
+  const std::string bytes = "שורה של מכירה, ועוד אחת";
+  {
+    FailingCall<&Syscalls::write> interrupted(1, EINTR);
+    EXPECT_EQ(interrupted.during([&] { return writeFileSynced(joinPath(dir, "a"), bytes); }),
+              std::nullopt);
+    EXPECT_TRUE(interrupted.fired());
+  }
+  ReplacedCall threeBytesAtATime(syscalls.write, [](int fd, const void* data, size_t count) {
+    return ::write(fd, data, std::min<size_t>(count, 3));
+  });
+  EXPECT_EQ(writeFileSynced(joinPath(dir, "b"), bytes), std::nullopt);
+  EXPECT_EQ(readFile(joinPath(dir, "a")), bytes);
+  EXPECT_EQ(readFile(joinPath(dir, "b")), bytes);
 }
