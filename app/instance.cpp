@@ -4,13 +4,15 @@
 #include <cstdlib>
 #include <thread>
 
-#include "app/app.h"
+#include "app/limits.h"
 #include "app/openers.h"
-#include "app/watchdog.h"
+#include "app/routes.h"
+#include "app/watch.h"
 #include "platform/platform.h"
+#include "server/envelope.h"
 #include "server/http_server.h"
+#include "server/identity.h"
 #include "server/local_client.h"
-#include "server/routes.h"
 
 namespace {
 

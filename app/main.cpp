@@ -1,8 +1,8 @@
 // Tavrelo: a cash register served to a browser window from this computer.
-#include "app/app.h"
 #include "app/instance.h"
-#include "app/token.h"
 #include "server/assets.h"
+#include "server/identity.h"
+#include "server/token.h"
 
 int main() {
   sessionToken();  // drawn before anything else exists

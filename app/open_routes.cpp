@@ -3,9 +3,9 @@
 #include <chrono>
 #include <thread>
 
-#include "app/app.h"
 #include "app/openers.h"
 #include "platform/thread.h"
+#include "server/identity.h"
 #include "site/link.h"
 #include "store/folders.h"
 

@@ -1,7 +1,7 @@
 #include "app/openers.h"
 
-#include "app/app.h"
 #include "platform/platform.h"
+#include "server/identity.h"
 
 std::string edgePath() { return platform::findBrowser(); }
 

@@ -1,15 +1,15 @@
 #include "print/docx.h"
 
-#include "app/app.h"
-#include "app/openers.h"
 #include "print/docx_doc.h"
 #include "print/docx_package.h"
+#include "server/identity.h"
 #include "store/folders.h"
 #include "store/names.h"
 
 namespace {
 
-ApiResult save(const std::string& name, const Doc& head, std::string_view doc) {
+ApiResult save(const std::string& name, const Doc& head, std::string_view doc,
+               const OpenPath& openFile) {
   // The blocks are read from the body's text one at a time as the package is written; one of the
   // wrong type makes the body unreadable, and the package is dropped.
   bool readable = true;
@@ -26,19 +26,21 @@ ApiResult save(const std::string& name, const Doc& head, std::string_view doc) {
 
 }  // namespace
 
-ApiResult apiDocx(const Request& request) {
-  std::optional<ApiResult> saved;
-  // Saved while the body's text is at hand, which is only inside the decoding.
-  auto error = readBody(request, [&](const Fields& f) {
-    std::string name;
-    Doc head;
-    bool ok = f.text("name", name) && f.each("doc", [&](std::string_view doc) {
-      head = Doc();
-      return decodeDocHead(doc, head);
+ApiHandler apiDocx(OpenPath openFile) {
+  return [openFile = std::move(openFile)](const Request& request) {
+    std::optional<ApiResult> saved;
+    // Saved while the body's text is at hand, which is only inside the decoding.
+    auto error = readBody(request, [&](const Fields& f) {
+      std::string name;
+      Doc head;
+      bool ok = f.text("name", name) && f.each("doc", [&](std::string_view doc) {
+        head = Doc();
+        return decodeDocHead(doc, head);
+      });
+      if (ok) saved = save(name, head, f.find("doc").value_or("null"), openFile);
+      return ok;
     });
-    if (ok) saved = save(name, head, f.find("doc").value_or("null"));
-    return ok;
-  });
-  if (error) return ApiResult::error(*error);
-  return std::move(*saved);
+    if (error) return ApiResult::error(*error);
+    return std::move(*saved);
+  };
 }

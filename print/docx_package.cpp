@@ -4,12 +4,12 @@
 #include <mutex>
 #include <string_view>
 
-#include "app/app.h"
 #include "print/docx_body.h"
 #include "print/docx_paragraph.h"
 #include "print/docx_picture.h"
 #include "print/docx_table.h"
 #include "print/docx_text.h"
+#include "server/identity.h"
 
 namespace {
 

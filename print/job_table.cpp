@@ -1,6 +1,8 @@
 #include "print/job_table.h"
 
-#include "print/job_id.h"
+#include "platform/hex.h"
+
+std::optional<std::string> newID() { return platform::randomHex(10); }
 
 namespace {
 

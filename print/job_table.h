@@ -13,6 +13,11 @@
 
 using JobClock = std::chrono::steady_clock;
 
+// A job's id: the only thing that guards its page, which needs no token. 20 lower-case
+// hexadecimal digits from 10 bytes of the cryptographic random source; nullopt when that source
+// failed.
+std::optional<std::string> newID();
+
 struct Job {
   std::string Data;                               // the request's "data" bytes; empty when absent
   std::optional<std::vector<std::string>> Parts;  // no list when absent

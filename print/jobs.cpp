@@ -1,11 +1,10 @@
 #include "print/jobs.h"
 
-#include "app/app.h"
-#include "app/openers.h"
 #include "platform/thread.h"
 #include "print/job_request.h"
+#include "server/envelope.h"
+#include "server/identity.h"
 #include "server/page.h"
-#include "server/routes.h"
 
 namespace {
 
@@ -28,14 +27,16 @@ std::string kitAddress(const std::string& id, bool autoPrint) {
   return "http://" + addr() + (autoPrint ? "/kit?auto=1&job=" : "/kit?job=") + id;
 }
 
-ApiResult apiPrint(const Request& request) {
-  auto job = readJobRequest(request, false);
-  if (!job) return ApiResult::error(kBadBody);
-  auto id = addJob(std::move(job->data), std::move(job->parts));
-  if (!id) return ApiResult::error(kSaveFailed);
-  // The reply does not wait for the window, and nothing that happens to it is reported.
-  platform::startThread([address = kitAddress(*id, true)] { openApp(address, 1000, 800, true); });
-  return ApiResult::nothing();
+ApiHandler apiPrint(OpenPath openWindow) {
+  return [openWindow = std::move(openWindow)](const Request& request) {
+    auto job = readJobRequest(request, false);
+    if (!job) return ApiResult::error(kBadBody);
+    auto id = addJob(std::move(job->data), std::move(job->parts));
+    if (!id) return ApiResult::error(kSaveFailed);
+    // The reply does not wait for the window, and nothing that happens to it is reported.
+    platform::startThread([openWindow, address = kitAddress(*id, true)] { openWindow(address); });
+    return ApiResult::nothing();
+  };
 }
 
 Reply serveKit(const Request& request) {

@@ -14,6 +14,7 @@ JobCopy getJob(const std::string& id);
 // The address of a job's print page: the window prints itself and closes with `autoPrint`.
 std::string kitAddress(const std::string& id, bool autoPrint);
 
-ApiResult apiPrint(const Request& request);
+// "/api/print": the job's print page shown with `openWindow`, which takes its address.
+ApiHandler apiPrint(OpenPath openWindow);
 // The page route "/kit": the print page of one job, or the 404 of a job that is gone.
 Reply serveKit(const Request& request);

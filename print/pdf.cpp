@@ -4,13 +4,11 @@
 #include <mutex>
 #include <vector>
 
-#include "app/app.h"
-#include "app/openers.h"
-#include "app/watchdog.h"
 #include "platform/platform.h"
 #include "print/job_request.h"
 #include "print/jobs.h"
 #include "print/pdf_file.h"
+#include "server/identity.h"
 #include "store/folders.h"
 #include "store/names.h"
 
@@ -27,19 +25,19 @@ constexpr std::uint64_t kMinBytes = 500;
 // would pick the same free name. Taken before, and released after, every other lock.
 std::mutex pdfRunLock;
 
-std::vector<std::string> browserArgs(const std::string& browser, const std::string& address,
-                                     const std::string& part) {
+std::vector<std::string> browserArgs(const PdfBrowser& tools, const std::string& browser,
+                                     const std::string& address, const std::string& part) {
   std::vector<std::string> argv = {browser,
                                    "--headless=new",
                                    "--disable-gpu",
                                    "--no-first-run",
                                    "--no-pdf-header-footer",
-                                   "--user-data-dir=" + platform::joinPath(localDir(), "print"),
+                                   "--user-data-dir=" + tools.profile,
                                    "--run-all-compositor-stages-before-draw",
                                    "--virtual-time-budget=8000",
                                    "--print-to-pdf=" + part,
                                    address};
-  addRootSwitches(argv);
+  argv.insert(argv.end(), tools.switches.begin(), tools.switches.end());
   return argv;
 }
 
@@ -47,15 +45,15 @@ Saved failed(std::string message) { return {"", std::move(message)}; }
 
 }  // namespace
 
-Saved printPDF(const std::string& address, const std::string& finalPath) {
-  std::string browser = edgePath();
+Saved printPDF(const PdfBrowser& tools, const std::string& address, const std::string& finalPath) {
+  std::string browser = tools.find();
   if (browser.empty()) return failed(kNeedsEdge);
   std::string part = partPath(finalPath);
   // A run cut off by the program's end, or a failed rename, can leave this name behind; a browser
   // that then writes nothing must not have the old report taken for its own.
   platform::removeFile(part);
   // Neither the exit status nor a failed start tells anything: the file alone decides.
-  platform::runHidden(browserArgs(browser, address, part), kDeadline);
+  platform::runHidden(browserArgs(tools, browser, address, part), kDeadline);
   auto size = platform::fileSize(part);
   if (!size || *size < kMinBytes) {
     platform::removeFile(part);
@@ -64,21 +62,24 @@ Saved printPDF(const std::string& address, const std::string& finalPath) {
   return claimName(part, finalPath);
 }
 
-ApiResult apiPdf(const Request& request) {
-  auto job = readJobRequest(request, true);
-  if (!job) return ApiResult::error(kBadBody);
-  BusyGuard busy;
-  auto id = addJob(std::move(job->data), std::move(job->parts));
-  if (!id) return ApiResult::error(kPdfFailed);
+ApiHandler apiPdf(PdfTools tools) {
+  return [tools = std::move(tools)](const Request& request) {
+    auto job = readJobRequest(request, true);
+    if (!job) return ApiResult::error(kBadBody);
+    BusyGuard busy(tools.watchdog);
+    auto id = addJob(std::move(job->data), std::move(job->parts));
+    if (!id) return ApiResult::error(kPdfFailed);
 
-  Saved saved;
-  {
-    std::lock_guard run(pdfRunLock);
-    std::string folder = outputDir();
-    auto finalPath = freePath(folder, safeName(job->name, app().Title), ".pdf");
-    saved = finalPath ? printPDF(kitAddress(*id, false), *finalPath) : failed(kPdfFailed);
-  }
-  if (!saved.error.empty()) return ApiResult::error(saved.error);
-  openFile(saved.path);
-  return ApiResult::value(Json{{"path", saved.path}});
+    Saved saved;
+    {
+      std::lock_guard run(pdfRunLock);
+      std::string folder = outputDir();
+      auto finalPath = freePath(folder, safeName(job->name, app().Title), ".pdf");
+      saved = finalPath ? printPDF(tools.browser, kitAddress(*id, false), *finalPath)
+                        : failed(kPdfFailed);
+    }
+    if (!saved.error.empty()) return ApiResult::error(saved.error);
+    tools.openFile(saved.path);
+    return ApiResult::value(Json{{"path", saved.path}});
+  };
 }

@@ -2,7 +2,11 @@
 // Giving a finished PDF its name in the output folder.
 #include <string>
 
-#include "print/pdf.h"
+// Where a PDF was saved, or the user's message when it was not.
+struct Saved {
+  std::string path;
+  std::string error;  // empty on success
+};
 
 // The temporary file that the browser writes for `finalPath`.
 std::string partPath(const std::string& finalPath);

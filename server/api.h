@@ -43,8 +43,20 @@ class ApiResult {
 
 using ApiHandler = std::function<ApiResult(const Request&)>;
 
+// Handed down from start-up to the handlers that show the user something outside the program (a
+// saved file, its folder, a window), so that no feature knows how that is done. None waits for
+// what it starts, and none reports a failure.
+using OpenPath = std::function<void(const std::string& path)>;
+
 // The one way a handler reads its body: the first JSON value of it, decoded by `decode`, which
 // reads the record's members through Fields and returns false on a member of the wrong type.
 // Returns the user's error message on any failure (empty body, not JSON, wrong type, cut body).
-std::optional<std::string> readBody(const Request& request,
-                                    const std::function<bool(const Fields&)>& decode);
+inline std::optional<std::string> readBody(const Request& request,
+                                           const std::function<bool(const Fields&)>& decode) {
+  // A value that ends within the cap is read even when the body went on past it.
+  auto text = JsonText::first(request.body);
+  if (!text) return kBadBody;
+  Fields fields(text->value());
+  if (!fields.isRecord() || !decode(fields)) return kBadBody;
+  return std::nullopt;
+}

@@ -3,12 +3,12 @@
 #include <array>
 #include <utility>
 
-#include "app/app.h"
-#include "app/token.h"
 #include "server/assets.h"
 #include "server/base64.h"
+#include "server/identity.h"
 #include "server/json.h"
 #include "server/rawjson.h"
+#include "server/token.h"
 
 namespace {
 

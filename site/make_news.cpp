@@ -1,6 +1,6 @@
 #include "site/make_news.h"
 
-#include "app/app.h"
+#include "server/identity.h"
 #include "site/link.h"
 #include "site/version.h"
 

@@ -1,7 +1,7 @@
 #include "site/site_files.h"
 
-#include "app/app.h"
 #include "platform/fetch.h"
+#include "server/identity.h"
 
 namespace {
 

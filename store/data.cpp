@@ -1,7 +1,7 @@
 #include "store/data.h"
 
-#include "app/app.h"
 #include "platform/platform.h"
+#include "server/identity.h"
 #include "server/rawjson.h"
 #include "store/backups.h"
 #include "store/body_value.h"

@@ -1,7 +1,7 @@
 #include "store/folders.h"
 
-#include "app/app.h"
 #include "platform/platform.h"
+#include "server/identity.h"
 
 using platform::joinPath;
 

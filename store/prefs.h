@@ -1,17 +1,11 @@
 #pragma once
 // The preferences: terms accepted, announcements closed. They live in "prefs.json" and are
 // guarded by one process-wide lock, so that a change is one read-modify-write.
-#include <map>
 #include <mutex>
-#include <string>
 
 #include "platform/platform.h"
 #include "server/api.h"
-
-struct Prefs {
-  bool Accepted = false;
-  std::map<std::string, bool> Seen;  // announcement identifiers the user has closed
-};
+#include "store/prefs_file.h"
 
 // Proof that the caller holds the preferences lock, for the span of a load, change and save.
 class PrefsLock {

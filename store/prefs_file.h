@@ -1,9 +1,13 @@
 #pragma once
 // The file form of the preferences, apart from where the file lives and who may write it.
+#include <map>
 #include <string>
 #include <string_view>
 
-#include "store/prefs.h"
+struct Prefs {
+  bool Accepted = false;
+  std::map<std::string, bool> Seen;  // announcement identifiers the user has closed
+};
 
 // Reads the preferences from the text of "prefs.json". Text that is not JSON gives the defaults;
 // a member of the wrong type is skipped and the others still apply.

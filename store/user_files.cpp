@@ -1,7 +1,6 @@
 #include "store/user_files.h"
 
-#include "app/app.h"
-#include "app/openers.h"
+#include "server/identity.h"
 #include "store/folders.h"
 #include "store/names.h"
 
@@ -29,21 +28,26 @@ ApiResult savedAt(const std::optional<std::string>& path) {
 
 }  // namespace
 
-ApiResult apiBackupFile(const Request& request) {
-  auto backup = readBackupRequest(request);
-  if (!backup) return ApiResult::error(kBadBody);
-  auto path =
-      writeNewFile(outputDir(), safeName(backup->name, app().Title), app().Ext, backup->data);
-  if (path) selectInFolder(*path);
-  return savedAt(path);
+ApiHandler apiBackupFile(OpenPath selectInFolder) {
+  return [selectInFolder = std::move(selectInFolder)](const Request& request) {
+    auto backup = readBackupRequest(request);
+    if (!backup) return ApiResult::error(kBadBody);
+    auto path =
+        writeNewFile(outputDir(), safeName(backup->name, app().Title), app().Ext, backup->data);
+    if (path) selectInFolder(*path);
+    return savedAt(path);
+  };
 }
 
-ApiResult apiCsv(const Request& request) {
-  std::string name, text;
-  if (auto bad = readBody(
-          request, [&](const Fields& f) { return f.text("name", name) && f.text("text", text); }))
-    return ApiResult::error(*bad);
-  auto path = writeNewFile(outputDir(), safeName(name, app().Title), ".csv", "\xEF\xBB\xBF" + text);
-  if (path) openFile(*path);
-  return savedAt(path);
+ApiHandler apiCsv(OpenPath openFile) {
+  return [openFile = std::move(openFile)](const Request& request) {
+    std::string name, text;
+    if (auto bad = readBody(
+            request, [&](const Fields& f) { return f.text("name", name) && f.text("text", text); }))
+      return ApiResult::error(*bad);
+    auto path =
+        writeNewFile(outputDir(), safeName(name, app().Title), ".csv", "\xEF\xBB\xBF" + text);
+    if (path) openFile(*path);
+    return savedAt(path);
+  };
 }

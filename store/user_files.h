@@ -4,5 +4,7 @@
 
 #include "server/api.h"
 
-ApiResult apiBackupFile(const Request& request);
-ApiResult apiCsv(const Request& request);
+// "/api/backupfile": the backup saved in the output folder and shown there with `selectInFolder`.
+ApiHandler apiBackupFile(OpenPath selectInFolder);
+// "/api/csv": the spreadsheet saved in the output folder and opened with `openFile`.
+ApiHandler apiCsv(OpenPath openFile);

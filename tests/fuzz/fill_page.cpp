@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
 #include "server/assets.h"
+#include "server/identity.h"
 #include "server/page.h"
 #include "server/rawjson.h"
 #include "tests/fuzz/check.h"

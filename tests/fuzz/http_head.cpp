@@ -4,10 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "app/app.h"
+#include "app/routes.h"
 #include "server/assets.h"
+#include "server/envelope.h"
+#include "server/identity.h"
 #include "server/request_head.h"
-#include "server/routes.h"
 #include "tests/fuzz/check.h"
 
 namespace {

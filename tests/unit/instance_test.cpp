@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "app/token.h"
+#include "server/token.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include <regex>
 #include <set>
 
-#include "print/job_id.h"
 #include "print/job_request.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app.h"
-#include "app/token.h"
 #include "server/assets.h"
+#include "server/identity.h"
+#include "server/token.h"
 
 namespace {
 

@@ -1,13 +1,14 @@
-#include "server/routes.h"
+#include "app/routes.h"
+#include "server/envelope.h"
 
 #include <gtest/gtest.h>
 
 #include <new>
 #include <system_error>
 
-#include "app/token.h"
 #include "platform/thread.h"
 #include "print/pdf.h"
+#include "server/token.h"
 
 namespace {
 

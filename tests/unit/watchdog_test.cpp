@@ -1,4 +1,4 @@
-#include "app/watchdog.h"
+#include "server/watchdog.h"
 
 #include <gtest/gtest.h>
 

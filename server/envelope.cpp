@@ -1,20 +1,7 @@
-#include "server/routes.h"
+#include "server/envelope.h"
 
-#include <map>
-
-#include "app/app.h"
-#include "app/open_routes.h"
-#include "app/token.h"
-#include "app/watchdog.h"
-#include "print/docx.h"
-#include "print/jobs.h"
-#include "print/pdf.h"
-#include "server/page.h"
 #include "server/rawjson.h"
-#include "site/news.h"
-#include "store/data.h"
-#include "store/prefs.h"
-#include "store/user_files.h"
+#include "server/token.h"
 
 namespace {
 
@@ -35,27 +22,6 @@ Reply jsonReply(int status, std::string_view jsonText) {
   return reply;
 }
 
-Reply emptyReply(int status) {
-  Reply reply;
-  reply.status = status;
-  return reply;
-}
-
-struct Route {
-  std::function<Reply(const Request&)> serve;
-  bool api = false;  // inside the API envelope
-};
-
-Route page(std::function<Reply(const Request&)> serve) { return {std::move(serve), false}; }
-
-// `failure` is what the route answers when its handler throws.
-Route api(ApiHandler handler, const char* failure = kSaveFailed) {
-  return {[handler = std::move(handler), failure](const Request& r) {
-            return apiRoute(handler, r, failure);
-          },
-          true};
-}
-
 // The envelope's checks, which need the header alone.
 std::optional<Reply> apiRefusal(const Request& request) {
   if (!sameToken(request.header("X-Token"), sessionToken())) return plainText(403, "forbidden");
@@ -73,8 +39,6 @@ ApiResult answer(const ApiHandler& api, const Request& request, std::string_view
   }
 }
 
-ApiResult ping(const Request&) { return ApiResult::nothing(); }
-
 }  // namespace
 
 const std::string& addr() { return listenAddress; }
@@ -87,8 +51,19 @@ std::string replyBody(std::string_view jsonText) {
   return body;
 }
 
-bool checkJsonBody(const Request& head) {
-  return head.path == "/api/data" || head.path == "/api/draft" || head.path == "/api/backupfile";
+Reply emptyReply(int status) {
+  Reply reply;
+  reply.status = status;
+  return reply;
+}
+
+Route Route::page(std::function<Reply(const Request&)> serve) { return {std::move(serve), false}; }
+
+Route Route::api(ApiHandler handler, const char* failure) {
+  return {[handler = std::move(handler), failure](const Request& r) {
+            return apiRoute(handler, r, failure);
+          },
+          true};
 }
 
 Reply apiRoute(const ApiHandler& api, const Request& request, std::string_view failure) {
@@ -150,43 +125,12 @@ bool fromAnotherSite(const Request& request) {
   return !origin.empty() && origin != "http://" + addr();
 }
 
-RootHandler handler(std::function<void()> quit) {
-  std::string registerPage = fillPage(app().PageHTML, std::nullopt, std::nullopt);
-  auto routes = std::make_shared<std::map<std::string, Route, std::less<>>>();
-  auto& r = *routes;
-  r["/"] = page([registerPage](const Request& req) {
-    if (req.path == "/") return sendPage(registerPage);
-    return plainText(404, "404 page not found");
-  });
-  r["/kit"] = page(serveKit);
-  r["/api/ping"] = api(ping);
-  r["/api/state"] = api(apiState);
-  r["/api/accept"] = api(apiAccept);
-  r["/api/draft"] = api(apiDraft);
-  r["/api/data"] = api(apiData);
-  r["/api/backupfile"] = api(apiBackupFile);
-  r["/api/csv"] = api(apiCsv);
-  r["/api/backups"] = api(apiBackups);
-  r["/api/backupread"] = api(apiBackupRead);
-  r["/api/print"] = api(apiPrint);
-  r["/api/pdf"] = api(apiPdf, kPdfFailed);
-  r["/api/docx"] = api(apiDocx, kDocxFailed);
-  r["/api/folder"] = api(apiFolder);
-  r["/api/link"] = api(apiLink);
-  r["/api/news"] = api(apiNews);
-  r["/api/adseen"] = api(apiAdSeen);
-  r["/api/quit"] = api(apiQuit(std::move(quit)));
-  r["/gosite"] = page([](const Request& req) {
-    if (fromAnotherSite(req)) return plainText(403, "forbidden");
-    goSite();
-    return emptyReply(204);
-  });
-  r["/alive"] = page([](const Request&) { return emptyReply(204); });
-
+RootHandler guardRoutes(RouteTable table, std::function<void()> seen) {
+  auto routes = std::make_shared<const RouteTable>(std::move(table));
   RootHandler root;
   // Decided on the header, so that a refused request never gets to send its body; only an API
   // request that passed the token check keeps one.
-  root.admit = [routes](const Request& req) {
+  root.admit = [routes, seen = std::move(seen)](const Request& req) {
     Admission admission;
     if (req.host != addr()) {
       admission.refusal = plainText(403, "forbidden");
@@ -194,7 +138,7 @@ RootHandler handler(std::function<void()> quit) {
     }
     seen();
     auto route = routes->find(req.path);
-    if (route == routes->end() || !route->second.api) return admission;
+    if (route == routes->end() || !route->second.isApi) return admission;
     admission.refusal = apiRefusal(req);
     admission.keepsBody = !admission.refusal;
     return admission;

@@ -1,4 +1,4 @@
-#include "app/token.h"
+#include "server/token.h"
 
 #include <cstdlib>
 #include <optional>

@@ -1,9 +1,4 @@
-#include "app/watchdog.h"
-
-#include <cstdlib>
-#include <thread>
-
-#include "app/app.h"
+#include "server/watchdog.h"
 
 Watchdog::Watchdog(Clock now, std::chrono::milliseconds idle)
     : now_(std::move(now)), idle_(idle), lastSeen_(now_()) {}
@@ -28,18 +23,4 @@ bool Watchdog::expired() const {
   auto now = now_();
   std::lock_guard lock(lock_);
   return now - lastSeen_ > idle_ && busyCount_ == 0;
-}
-
-namespace {
-// Made at process initialisation: the time before serving already counts.
-Watchdog programWatchdog(std::chrono::steady_clock::now, limits().watchIdle);
-}  // namespace
-
-Watchdog& watchdog() { return programWatchdog; }
-
-void watchWindows() {
-  for (;;) {
-    std::this_thread::sleep_for(limits().watchLook);
-    if (programWatchdog.expired()) std::_Exit(0);
-  }
 }

@@ -27,15 +27,10 @@ class Watchdog {
   int busyCount_ = 0;
 };
 
-// The program's own watchdog, with the build's limits; its time runs from process initialisation.
-Watchdog& watchdog();
-inline void seen() { watchdog().seen(); }
-[[noreturn]] void watchWindows();  // looks every so often; ends the process once it has expired
-
 // Holds a watchdog off for its lifetime.
 class BusyGuard {
  public:
-  explicit BusyGuard(Watchdog& dog = watchdog()) : dog_(dog) { dog_.setBusy(+1); }
+  explicit BusyGuard(Watchdog& dog) : dog_(dog) { dog_.setBusy(+1); }
   ~BusyGuard() { dog_.setBusy(-1); }
   BusyGuard(const BusyGuard&) = delete;
   BusyGuard& operator=(const BusyGuard&) = delete;

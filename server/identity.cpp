@@ -1,6 +1,6 @@
 // The constants of one build. Compiled once per executable, so that a build of another version or
 // site address shares everything else.
-#include "app/app.h"
+#include "server/identity.h"
 
 #ifndef PLIM_VERSION
 #error "PLIM_VERSION is set by the build"
@@ -17,18 +17,4 @@ const App& app() { return appForStartup(); }
 const std::string& siteURL() {
   static const std::string url = PLIM_SITE_URL;
   return url;
-}
-
-const Limits& limits() {
-  using std::chrono::milliseconds;
-#ifdef PLIM_SHORT_LIMITS
-  // tests/e2e/lib/harness.mjs (SHORT) holds the same figures.
-  static const Limits shortened{milliseconds(250), milliseconds(5000), milliseconds(1000),
-                                milliseconds(25)};
-  return shortened;
-#else
-  static const Limits real{milliseconds(5000), milliseconds(45000), milliseconds(3000),
-                           milliseconds(250)};
-  return real;
-#endif
 }

@@ -1,6 +1,5 @@
 #pragma once
 // The program's identity, read-only after start.
-#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -25,13 +24,3 @@ App& appForStartup();
 
 // The maker's site: the https address of its front page, ending in "/". A build setting.
 const std::string& siteURL();
-
-// The program's time limits. A test build shortens them, so that the black-box tests see in
-// seconds what the program does over a minute.
-struct Limits {
-  std::chrono::milliseconds watchLook;   // how often the watchdog looks
-  std::chrono::milliseconds watchIdle;   // how long without a request before the program ends
-  std::chrono::milliseconds probeLimit;  // for asking whatever holds the port for its page
-  std::chrono::milliseconds retryWait;   // between the tries for the port after a quit request
-};
-const Limits& limits();
