@@ -30,8 +30,8 @@
 namespace platform {
 namespace {
 
-std::string failure(const char* call, const std::string& path) {
-  return std::string(call) + " " + path + ": " + std::strerror(errno);
+Error failure(const char* call, const std::string& path) {
+  return {std::string(call) + " " + path + ": " + std::strerror(errno)};
 }
 
 // A file descriptor that closes itself.
@@ -54,7 +54,7 @@ class Fd {
   int fd_;
 };
 
-Failure writeAll(int fd, std::string_view bytes, const std::string& path) {
+Result<void> writeAll(int fd, std::string_view bytes, const std::string& path) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
@@ -63,7 +63,7 @@ Failure writeAll(int fd, std::string_view bytes, const std::string& path) {
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-  return std::nullopt;
+  return {};
 }
 
 std::string orEmpty(const char* value) { return value ? value : ""; }
@@ -238,60 +238,60 @@ PathStatus pathStatus(const std::string& path) {
   return errno == ENOENT ? PathStatus::Missing : PathStatus::Unknown;
 }
 
-Failure makeDirs(const std::string& path) {
-  if (path.empty()) return std::nullopt;
+Result<void> makeDirs(const std::string& path) {
+  if (path.empty()) return {};
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return std::nullopt;
+    if (S_ISDIR(st.st_mode)) return {};
     errno = ENOTDIR;
     return failure("mkdir", path);
   }
   std::string parent = parentPath(path);
   if (parent != path) {
-    if (auto failed = makeDirs(parent)) return failed;
+    if (auto made = makeDirs(parent); !made) return made;
   }
   if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return failure("mkdir", path);
-  return std::nullopt;
+  return {};
 }
 
-Failure writeFileSynced(const std::string& path, std::string_view bytes) {
+Result<void> writeFileSynced(const std::string& path, std::string_view bytes) {
   Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   if (fd.get() < 0) return failure("open", path);
-  if (auto failed = writeAll(fd.get(), bytes, path)) return failed;
+  if (auto written = writeAll(fd.get(), bytes, path); !written) return written;
   if (::fsync(fd.get()) != 0) return failure("fsync", path);
   if (::close(fd.release()) != 0) return failure("close", path);
-  return std::nullopt;
+  return {};
 }
 
-Failure createFileExclusive(const std::string& path, std::string_view bytes, bool& exists) {
+Result<void> createFileExclusive(const std::string& path, std::string_view bytes, bool& exists) {
   exists = false;
   Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
   if (fd.get() < 0) {
     exists = errno == EEXIST;
     return failure("open", path);
   }
-  Failure failed = writeAll(fd.get(), bytes, path);
-  if (!failed && ::close(fd.release()) != 0) failed = failure("close", path);
+  Result<void> written = writeAll(fd.get(), bytes, path);
+  if (written && ::close(fd.release()) != 0) written = failure("close", path);
   // This call made the file, so it alone may take a half-written one away again.
-  if (failed) ::unlink(path.c_str());
-  return failed;
+  if (!written) ::unlink(path.c_str());
+  return written;
 }
 
-Failure renameReplace(const std::string& from, const std::string& to) {
+Result<void> renameReplace(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) return failure("rename", from);
-  return std::nullopt;
+  return {};
 }
 
-Failure syncFolder(const std::string& folder) {
+Result<void> syncFolder(const std::string& folder) {
   Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() < 0) return failure("open", folder);
   if (::fsync(fd.get()) != 0) return failure("fsync", folder);
-  return std::nullopt;
+  return {};
 }
 
-Failure removeFile(const std::string& path) {
+Result<void> removeFile(const std::string& path) {
   if (::unlink(path.c_str()) != 0) return failure("unlink", path);
-  return std::nullopt;
+  return {};
 }
 
 std::vector<std::string> listFolder(const std::string& folder) {
@@ -447,10 +447,9 @@ bool appendFile(const std::string& path, std::string& out) {
 
 // --- printing: PDF files ---------------------------------------------------------------------
 
-Failure renameNoReplace(const std::string& from, const std::string& to, bool& exists) {
+Result<void> renameNoReplace(const std::string& from, const std::string& to, bool& exists) {
   exists = false;
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-    return std::nullopt;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
   if (errno == EEXIST) {
     exists = true;
     return failure("rename", from);
@@ -462,7 +461,7 @@ Failure renameNoReplace(const std::string& from, const std::string& to, bool& ex
     return failure("link", from);
   }
   ::unlink(from.c_str());
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace platform

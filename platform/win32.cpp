@@ -38,8 +38,8 @@ class Handle {
   HANDLE handle_;
 };
 
-std::string failure(const char* call, const std::string& path, DWORD code = ::GetLastError()) {
-  return std::string(call) + " " + path + ": " + errorText(code);
+Error failure(const char* call, const std::string& path, DWORD code = ::GetLastError()) {
+  return {std::string(call) + " " + path + ": " + errorText(code)};
 }
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
@@ -52,7 +52,7 @@ bool isRootPath(const std::string& path) {
   return path.size() == 1 && isSeparator(path[0]);
 }
 
-Failure writeAll(HANDLE file, std::string_view bytes, const std::string& path) {
+Result<void> writeAll(HANDLE file, std::string_view bytes, const std::string& path) {
   while (!bytes.empty()) {
     DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 30));
     DWORD written = 0;
@@ -60,7 +60,7 @@ Failure writeAll(HANDLE file, std::string_view bytes, const std::string& path) {
       return failure("WriteFile", path);
     bytes.remove_prefix(written);
   }
-  return std::nullopt;
+  return {};
 }
 
 HANDLE openForReading(const std::string& path) {
@@ -200,34 +200,34 @@ PathStatus pathStatus(const std::string& path) {
                                                                       : PathStatus::Unknown;
 }
 
-Failure makeDirs(const std::string& path) {
-  if (path.empty()) return std::nullopt;
+Result<void> makeDirs(const std::string& path) {
+  if (path.empty()) return {};
   DWORD attributes = ::GetFileAttributesW(widen(path).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {};
     return failure("CreateDirectoryW", path, ERROR_DIRECTORY);
   }
   if (isRootPath(path)) return failure("CreateDirectoryW", path);
   std::string parent = parentPath(path);
   if (parent != path && parent != ".") {
-    if (auto failed = makeDirs(parent)) return failed;
+    if (auto made = makeDirs(parent); !made) return made;
   }
   if (!::CreateDirectoryW(widen(path).c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
     return failure("CreateDirectoryW", path);
-  return std::nullopt;
+  return {};
 }
 
-Failure writeFileSynced(const std::string& path, std::string_view bytes) {
+Result<void> writeFileSynced(const std::string& path, std::string_view bytes) {
   Handle file(::CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return failure("CreateFileW", path);
-  if (auto failed = writeAll(file.get(), bytes, path)) return failed;
+  if (auto written = writeAll(file.get(), bytes, path); !written) return written;
   if (!::FlushFileBuffers(file.get())) return failure("FlushFileBuffers", path);
   if (!file.close()) return failure("CloseHandle", path);
-  return std::nullopt;
+  return {};
 }
 
-Failure createFileExclusive(const std::string& path, std::string_view bytes, bool& exists) {
+Result<void> createFileExclusive(const std::string& path, std::string_view bytes, bool& exists) {
   exists = false;
   std::wstring wide = widen(path);
   Handle file(::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -237,26 +237,26 @@ Failure createFileExclusive(const std::string& path, std::string_view bytes, boo
     exists = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
     return failure("CreateFileW", path, code);
   }
-  Failure failed = writeAll(file.get(), bytes, path);
-  if (!file.close() && !failed) failed = failure("CloseHandle", path);
+  Result<void> written = writeAll(file.get(), bytes, path);
+  if (!file.close() && written) written = failure("CloseHandle", path);
   // This call made the file, so it alone may take a half-written one away again.
-  if (failed) ::DeleteFileW(wide.c_str());
-  return failed;
+  if (!written) ::DeleteFileW(wide.c_str());
+  return written;
 }
 
-Failure renameReplace(const std::string& from, const std::string& to) {
+Result<void> renameReplace(const std::string& from, const std::string& to) {
   if (!::MoveFileExW(widen(from).c_str(), widen(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return failure("MoveFileExW", from);
-  return std::nullopt;
+  return {};
 }
 
 // MOVEFILE_WRITE_THROUGH already waited for the rename to reach the disk.
-Failure syncFolder(const std::string&) { return std::nullopt; }
+Result<void> syncFolder(const std::string&) { return {}; }
 
-Failure removeFile(const std::string& path) {
+Result<void> removeFile(const std::string& path) {
   if (!::DeleteFileW(widen(path).c_str())) return failure("DeleteFileW", path);
-  return std::nullopt;
+  return {};
 }
 
 std::vector<std::string> listFolder(const std::string& folder) {
@@ -376,10 +376,9 @@ bool appendFile(const std::string& path, std::string& out) {
 
 // --- printing: PDF files ---------------------------------------------------------------------
 
-Failure renameNoReplace(const std::string& from, const std::string& to, bool& exists) {
+Result<void> renameNoReplace(const std::string& from, const std::string& to, bool& exists) {
   exists = false;
-  if (::MoveFileExW(widen(from).c_str(), widen(to).c_str(), MOVEFILE_WRITE_THROUGH))
-    return std::nullopt;
+  if (::MoveFileExW(widen(from).c_str(), widen(to).c_str(), MOVEFILE_WRITE_THROUGH)) return {};
   DWORD code = ::GetLastError();
   exists = code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS;
   return failure("MoveFileExW", from, code);
