@@ -8,10 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace platform {
 
-// A failed operation: a text that names the failing call and the path. Empty means success.
-using Failure = std::optional<std::string>;
+// Every failure's message here is the system's own text: the failing call, the path and the
+// system's reason.
 
 // --- environment and known folders -----------------------------------------------------------
 
@@ -48,25 +50,25 @@ std::optional<std::string> readFile(const std::string& path);
 bool appendFile(const std::string& path, std::string& out);
 // Writes the bytes to a new or truncated file (mode 0644) and flushes them to the disk; a file it
 // could not write whole is removed again.
-Failure writeFileSynced(const std::string& path, std::string_view bytes);
+Result<void> writeFileSynced(const std::string& path, std::string_view bytes);
 // Creates the file only when no file has the name yet, and writes the bytes; a file it made but
 // could not write whole is removed again. `exists` is set when the name was taken.
-Failure createFileExclusive(const std::string& path, std::string_view bytes, bool& exists);
+Result<void> createFileExclusive(const std::string& path, std::string_view bytes, bool& exists);
 // Renames over an existing file.
-Failure renameReplace(const std::string& from, const std::string& to);
+Result<void> renameReplace(const std::string& from, const std::string& to);
 // Renames the file only when no file has the new name yet; `exists` is set when the name was
 // taken, and nothing was renamed then.
-Failure renameNoReplace(const std::string& from, const std::string& to, bool& exists);
-Failure removeFile(const std::string& path);
+Result<void> renameNoReplace(const std::string& from, const std::string& to, bool& exists);
+Result<void> removeFile(const std::string& path);
 
 // --- folders ---------------------------------------------------------------------------------
 
 // Creates the folder and its missing parents (mode 0755).
-Failure makeDirs(const std::string& path);
+Result<void> makeDirs(const std::string& path);
 // The names (not paths) of the entries of a folder; empty when it cannot be read.
 std::vector<std::string> listFolder(const std::string& folder);
 // Makes a completed rename in the folder durable (a no-op where the system does it itself).
-Failure syncFolder(const std::string& folder);
+Result<void> syncFolder(const std::string& folder);
 
 // --- processes -------------------------------------------------------------------------------
 

@@ -43,8 +43,8 @@ Syscalls syscalls = {
 
 namespace {
 
-std::string failure(const char* call, const std::string& path) {
-  return std::string(call) + " " + path + ": " + std::strerror(errno);
+Error failure(const char* call, const std::string& path) {
+  return {std::string(call) + " " + path + ": " + std::strerror(errno)};
 }
 
 // A file descriptor that closes itself.
@@ -67,7 +67,7 @@ class Fd {
   int fd_;
 };
 
-Failure writeAll(int fd, std::string_view bytes, const std::string& path) {
+Result<void> writeAll(int fd, std::string_view bytes, const std::string& path) {
   while (!bytes.empty()) {
     ssize_t n = syscalls.write(fd, bytes.data(), bytes.size());
     if (n < 0) {
@@ -76,19 +76,19 @@ Failure writeAll(int fd, std::string_view bytes, const std::string& path) {
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-  return std::nullopt;
+  return {};
 }
 
 // Writes the bytes into the file that `fd` has just created or emptied, flushes them to the disk
 // when `sync` is set, and closes it. A file that could not be written whole is removed again:
 // half of it is worth nothing to the caller, and would lie beside the file it was to replace.
-Failure fillNewFile(Fd& fd, const std::string& path, std::string_view bytes, bool sync) {
-  Failure failed = writeAll(fd.get(), bytes, path);
-  if (!failed && sync && syscalls.sync(fd.get()) != 0) failed = failure("fsync", path);
+Result<void> fillNewFile(Fd& fd, const std::string& path, std::string_view bytes, bool sync) {
+  Result<void> written = writeAll(fd.get(), bytes, path);
+  if (written && sync && syscalls.sync(fd.get()) != 0) written = failure("fsync", path);
   // Closed even when close reports a failure: the descriptor is gone either way.
-  if (!failed && syscalls.close(fd.release()) != 0) failed = failure("close", path);
-  if (failed) ::unlink(path.c_str());
-  return failed;
+  if (written && syscalls.close(fd.release()) != 0) written = failure("close", path);
+  if (!written) ::unlink(path.c_str());
+  return written;
 }
 
 std::string orEmpty(const char* value) { return value ? value : ""; }
@@ -300,13 +300,13 @@ bool appendFile(const std::string& path, std::string& out) {
   return true;
 }
 
-Failure writeFileSynced(const std::string& path, std::string_view bytes) {
+Result<void> writeFileSynced(const std::string& path, std::string_view bytes) {
   Fd fd(syscalls.open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   if (fd.get() < 0) return failure("open", path);
   return fillNewFile(fd, path, bytes, true);
 }
 
-Failure createFileExclusive(const std::string& path, std::string_view bytes, bool& exists) {
+Result<void> createFileExclusive(const std::string& path, std::string_view bytes, bool& exists) {
   exists = false;
   Fd fd(syscalls.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
   if (fd.get() < 0) {
@@ -317,15 +317,15 @@ Failure createFileExclusive(const std::string& path, std::string_view bytes, boo
   return fillNewFile(fd, path, bytes, false);
 }
 
-Failure renameReplace(const std::string& from, const std::string& to) {
+Result<void> renameReplace(const std::string& from, const std::string& to) {
   if (syscalls.rename(from.c_str(), to.c_str()) != 0) return failure("rename", from);
-  return std::nullopt;
+  return {};
 }
 
-Failure renameNoReplace(const std::string& from, const std::string& to, bool& exists) {
+Result<void> renameNoReplace(const std::string& from, const std::string& to, bool& exists) {
   exists = false;
   if (syscalls.renameNoReplace(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-    return std::nullopt;
+    return {};
   if (errno == EEXIST) {
     exists = true;
     return failure("rename", from);
@@ -337,30 +337,30 @@ Failure renameNoReplace(const std::string& from, const std::string& to, bool& ex
     return failure("link", from);
   }
   ::unlink(from.c_str());
-  return std::nullopt;
+  return {};
 }
 
-Failure removeFile(const std::string& path) {
+Result<void> removeFile(const std::string& path) {
   if (::unlink(path.c_str()) != 0) return failure("unlink", path);
-  return std::nullopt;
+  return {};
 }
 
 // --- folders ---------------------------------------------------------------------------------
 
-Failure makeDirs(const std::string& path) {
-  if (path.empty()) return std::nullopt;
+Result<void> makeDirs(const std::string& path) {
+  if (path.empty()) return {};
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return std::nullopt;
+    if (S_ISDIR(st.st_mode)) return {};
     errno = ENOTDIR;
     return failure("mkdir", path);
   }
   std::string parent = parentPath(path);
   if (parent != path) {
-    if (auto failed = makeDirs(parent)) return failed;
+    if (auto made = makeDirs(parent); !made) return made;
   }
   if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return failure("mkdir", path);
-  return std::nullopt;
+  return {};
 }
 
 std::vector<std::string> listFolder(const std::string& folder) {
@@ -375,11 +375,11 @@ std::vector<std::string> listFolder(const std::string& folder) {
   return names;
 }
 
-Failure syncFolder(const std::string& folder) {
+Result<void> syncFolder(const std::string& folder) {
   Fd fd(syscalls.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   if (fd.get() < 0) return failure("open", folder);
   if (syscalls.sync(fd.get()) != 0) return failure("fsync", folder);
-  return std::nullopt;
+  return {};
 }
 
 // --- processes -------------------------------------------------------------------------------

@@ -50,8 +50,8 @@ class Handle {
   HANDLE handle_;
 };
 
-std::string failure(const char* call, const std::string& path, DWORD code = ::GetLastError()) {
-  return std::string(call) + " " + path + ": " + errorText(code);
+Error failure(const char* call, const std::string& path, DWORD code = ::GetLastError()) {
+  return {std::string(call) + " " + path + ": " + errorText(code)};
 }
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
@@ -64,7 +64,7 @@ bool isRootPath(const std::string& path) {
   return path.size() == 1 && isSeparator(path[0]);
 }
 
-Failure writeAll(HANDLE file, std::string_view bytes, const std::string& path) {
+Result<void> writeAll(HANDLE file, std::string_view bytes, const std::string& path) {
   while (!bytes.empty()) {
     DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 30));
     DWORD written = 0;
@@ -72,18 +72,18 @@ Failure writeAll(HANDLE file, std::string_view bytes, const std::string& path) {
       return failure("WriteFile", path);
     bytes.remove_prefix(written);
   }
-  return std::nullopt;
+  return {};
 }
 
 // Writes the bytes into the file just created or emptied, flushes them to the disk when `sync` is
 // set, and closes it. A file that could not be written whole is removed again: half of it is
 // worth nothing to the caller, and would lie beside the file it was to replace.
-Failure fillNewFile(Handle& file, const std::string& path, std::string_view bytes, bool sync) {
-  Failure failed = writeAll(file.get(), bytes, path);
-  if (!failed && sync && !syscalls.sync(file.get())) failed = failure("FlushFileBuffers", path);
-  if (!file.close() && !failed) failed = failure("CloseHandle", path);
-  if (failed) ::DeleteFileW(widen(path).c_str());
-  return failed;
+Result<void> fillNewFile(Handle& file, const std::string& path, std::string_view bytes, bool sync) {
+  Result<void> written = writeAll(file.get(), bytes, path);
+  if (written && sync && !syscalls.sync(file.get())) written = failure("FlushFileBuffers", path);
+  if (!file.close() && written) written = failure("CloseHandle", path);
+  if (!written) ::DeleteFileW(widen(path).c_str());
+  return written;
 }
 
 HANDLE openForReading(const std::string& path) {
@@ -245,14 +245,14 @@ bool appendFile(const std::string& path, std::string& out) {
   return false;
 }
 
-Failure writeFileSynced(const std::string& path, std::string_view bytes) {
+Result<void> writeFileSynced(const std::string& path, std::string_view bytes) {
   Handle file(syscalls.open(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return failure("CreateFileW", path);
   return fillNewFile(file, path, bytes, true);
 }
 
-Failure createFileExclusive(const std::string& path, std::string_view bytes, bool& exists) {
+Result<void> createFileExclusive(const std::string& path, std::string_view bytes, bool& exists) {
   exists = false;
   Handle file(syscalls.open(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -265,44 +265,44 @@ Failure createFileExclusive(const std::string& path, std::string_view bytes, boo
   return fillNewFile(file, path, bytes, false);
 }
 
-Failure renameReplace(const std::string& from, const std::string& to) {
+Result<void> renameReplace(const std::string& from, const std::string& to) {
   if (!syscalls.rename(widen(from).c_str(), widen(to).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return failure("MoveFileExW", from);
-  return std::nullopt;
+  return {};
 }
 
-Failure renameNoReplace(const std::string& from, const std::string& to, bool& exists) {
+Result<void> renameNoReplace(const std::string& from, const std::string& to, bool& exists) {
   exists = false;
   if (syscalls.renameNoReplace(widen(from).c_str(), widen(to).c_str(), MOVEFILE_WRITE_THROUGH))
-    return std::nullopt;
+    return {};
   DWORD code = ::GetLastError();
   exists = code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS;
   return failure("MoveFileExW", from, code);
 }
 
-Failure removeFile(const std::string& path) {
+Result<void> removeFile(const std::string& path) {
   if (!::DeleteFileW(widen(path).c_str())) return failure("DeleteFileW", path);
-  return std::nullopt;
+  return {};
 }
 
 // --- folders ---------------------------------------------------------------------------------
 
-Failure makeDirs(const std::string& path) {
-  if (path.empty()) return std::nullopt;
+Result<void> makeDirs(const std::string& path) {
+  if (path.empty()) return {};
   DWORD attributes = ::GetFileAttributesW(widen(path).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {};
     return failure("CreateDirectoryW", path, ERROR_DIRECTORY);
   }
   if (isRootPath(path)) return failure("CreateDirectoryW", path);
   std::string parent = parentPath(path);
   if (parent != path && parent != ".") {
-    if (auto failed = makeDirs(parent)) return failed;
+    if (auto made = makeDirs(parent); !made) return made;
   }
   if (!::CreateDirectoryW(widen(path).c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
     return failure("CreateDirectoryW", path);
-  return std::nullopt;
+  return {};
 }
 
 std::vector<std::string> listFolder(const std::string& folder) {
@@ -319,7 +319,7 @@ std::vector<std::string> listFolder(const std::string& folder) {
 }
 
 // MOVEFILE_WRITE_THROUGH already waited for the rename to reach the disk.
-Failure syncFolder(const std::string&) { return std::nullopt; }
+Result<void> syncFolder(const std::string&) { return {}; }
 
 // --- processes -------------------------------------------------------------------------------
 

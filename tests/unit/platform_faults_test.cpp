@@ -19,10 +19,10 @@ TEST(SaveFaults, WriteFileSyncedReportsEveryFailureAndLeavesNoPartOfTheFile) {
   auto attempt = [](auto& fault) {
     std::string dir = freshFolder();
     std::string path = joinPath(dir, "קובץ.json");
-    Failure failed = fault.during([&] { return writeFileSynced(path, kBytes); });
-    EXPECT_EQ(failed.has_value(), fault.fired());
-    if (failed) {
-      EXPECT_NE(failed->find(path), std::string::npos) << *failed;
+    Result<void> saved = fault.during([&] { return writeFileSynced(path, kBytes); });
+    EXPECT_EQ(!saved, fault.fired());
+    if (!saved) {
+      EXPECT_NE(saved.message().find(path), std::string::npos) << saved.message();
       EXPECT_EQ(filesIn(dir), Names{});
     } else {
       EXPECT_EQ(readFile(path), kBytes);
@@ -38,10 +38,10 @@ TEST(SaveFaults, CreateFileExclusiveRemovesTheFileItCouldNotWrite) {
     std::string dir = freshFolder();
     std::string path = joinPath(dir, "חדש.csv");
     bool exists = true;
-    Failure failed = fault.during([&] { return createFileExclusive(path, kBytes, exists); });
-    EXPECT_EQ(failed.has_value(), fault.fired());
+    Result<void> saved = fault.during([&] { return createFileExclusive(path, kBytes, exists); });
+    EXPECT_EQ(!saved, fault.fired());
     EXPECT_FALSE(exists) << "a failing disk is no taken name";
-    if (failed) {
+    if (!saved) {
       EXPECT_EQ(filesIn(dir), Names{});
     } else {
       EXPECT_EQ(readFile(path), kBytes);
@@ -55,11 +55,11 @@ TEST(SaveFaults, AFailedRenameLeavesBothFilesAsTheyWere) {
   auto attempt = [](auto& fault) {
     std::string dir = freshFolder();
     std::string from = joinPath(dir, "a.tmp"), to = joinPath(dir, "a");
-    ASSERT_EQ(writeFileSynced(from, "new"), std::nullopt);
-    ASSERT_EQ(writeFileSynced(to, "old"), std::nullopt);
-    Failure failed = fault.during([&] { return renameReplace(from, to); });
-    EXPECT_EQ(failed.has_value(), fault.fired());
-    if (failed) {
+    ASSERT_TRUE(writeFileSynced(from, "new").ok());
+    ASSERT_TRUE(writeFileSynced(to, "old").ok());
+    Result<void> saved = fault.during([&] { return renameReplace(from, to); });
+    EXPECT_EQ(!saved, fault.fired());
+    if (!saved) {
       EXPECT_EQ(readFile(from), "new");
       EXPECT_EQ(readFile(to), "old");
     } else {
@@ -74,12 +74,12 @@ TEST(SaveFaults, AFailedNoReplaceRenameIsNoTakenNameAndMovesNothing) {
   auto attempt = [](auto& fault) {
     std::string dir = freshFolder();
     std::string from = joinPath(dir, "p.part.pdf"), to = joinPath(dir, "p.pdf");
-    ASSERT_EQ(writeFileSynced(from, kBytes), std::nullopt);
+    ASSERT_TRUE(writeFileSynced(from, kBytes).ok());
     bool exists = true;
-    Failure failed = fault.during([&] { return renameNoReplace(from, to, exists); });
-    EXPECT_EQ(failed.has_value(), fault.fired());
+    Result<void> saved = fault.during([&] { return renameNoReplace(from, to, exists); });
+    EXPECT_EQ(!saved, fault.fired());
     EXPECT_FALSE(exists);
-    EXPECT_EQ(filesIn(dir), failed ? Names{"p.part.pdf"} : Names{"p.pdf"});
+    EXPECT_EQ(filesIn(dir), saved ? Names{"p.pdf"} : Names{"p.part.pdf"});
   };
   failEachCallInTurn<&Syscalls::renameNoReplace>("renameNoReplace", attempt);
 }
@@ -88,8 +88,8 @@ TEST(SaveFaults, AFailedNoReplaceRenameIsNoTakenNameAndMovesNothing) {
 TEST(SaveFaults, AFailedFolderSyncIsReported) {
   auto attempt = [](auto& fault) {
     std::string dir = freshFolder();
-    Failure failed = fault.during([&] { return syncFolder(dir); });
-    EXPECT_EQ(failed.has_value(), fault.fired());
+    Result<void> saved = fault.during([&] { return syncFolder(dir); });
+    EXPECT_EQ(!saved, fault.fired());
   };
   failEachCallInTurn<&Syscalls::open>("open", attempt);
   failEachCallInTurn<&Syscalls::sync>("sync", attempt);
@@ -101,11 +101,11 @@ TEST(SaveFaults, WriteFileSafeKeepsTheOldFileWholeWhateverCallFails) {
   auto attempt = [](auto& fault) {
     std::string dir = freshFolder();
     std::string path = joinPath(dir, "data.json");
-    ASSERT_EQ(writeFileSynced(path, "{\"old\":1}"), std::nullopt);
-    Failure failed = fault.during([&] { return writeFileSafe(path, kBytes); });
-    EXPECT_EQ(readFile(path), failed ? "{\"old\":1}" : kBytes);
+    ASSERT_TRUE(writeFileSynced(path, "{\"old\":1}").ok());
+    Result<void> saved = fault.during([&] { return writeFileSafe(path, kBytes); });
+    EXPECT_EQ(readFile(path), saved ? kBytes : "{\"old\":1}");
     if (!fault.fired()) {
-      EXPECT_EQ(failed, std::nullopt);
+      EXPECT_TRUE(saved.ok()) << saved.message();
     }
   };
   failEachCallInTurn<&Syscalls::open>("open", attempt);

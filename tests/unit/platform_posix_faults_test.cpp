@@ -32,10 +32,10 @@ TEST(PosixSaveFaults, AFailingCloseIsAFailedSaveAndTakesTheFileAway) {
   });
   std::string dir = freshFolder();
   bool exists = true;
-  for (Failure failed : {writeFileSynced(joinPath(dir, "a"), "bytes"),
-                         createFileExclusive(joinPath(dir, "b"), "bytes", exists)}) {
-    ASSERT_TRUE(failed);
-    EXPECT_EQ(failed->rfind("close ", 0), 0u) << *failed;
+  for (const Result<void>& saved : {writeFileSynced(joinPath(dir, "a"), "bytes"),
+                                    createFileExclusive(joinPath(dir, "b"), "bytes", exists)}) {
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.message().rfind("close ", 0), 0u) << saved.message();
   }
   EXPECT_FALSE(exists);
   EXPECT_EQ(filesIn(dir), Names{});
@@ -43,9 +43,9 @@ TEST(PosixSaveFaults, AFailingCloseIsAFailedSaveAndTakesTheFileAway) {
 
 TEST(PosixSaveFaults, ATakenNameIsReportedAndItsFileLeftAlone) {
   std::string path = joinPath(freshFolder(), "taken");
-  ASSERT_EQ(writeFileSynced(path, "first"), std::nullopt);
+  ASSERT_TRUE(writeFileSynced(path, "first").ok());
   bool exists = false;
-  EXPECT_TRUE(createFileExclusive(path, "second", exists));
+  EXPECT_FALSE(createFileExclusive(path, "second", exists).ok());
   EXPECT_TRUE(exists);
   EXPECT_EQ(readFile(path), "first");
 }
@@ -54,10 +54,10 @@ TEST(PosixSaveFaults, WithoutTheNoReplaceRenameAHardLinkRefusesATakenName) {
   ReplacedCall noRename(syscalls.renameNoReplace, noNoReplaceRename);
   std::string dir = freshFolder();
   std::string from = joinPath(dir, "p.part"), to = joinPath(dir, "p.pdf");
-  ASSERT_EQ(writeFileSynced(from, "new"), std::nullopt);
-  ASSERT_EQ(writeFileSynced(to, "old"), std::nullopt);
+  ASSERT_TRUE(writeFileSynced(from, "new").ok());
+  ASSERT_TRUE(writeFileSynced(to, "old").ok());
   bool exists = false;
-  EXPECT_TRUE(renameNoReplace(from, to, exists));
+  EXPECT_FALSE(renameNoReplace(from, to, exists).ok());
   EXPECT_TRUE(exists);
   EXPECT_EQ(readFile(from), "new");
   EXPECT_EQ(readFile(to), "old");
@@ -68,13 +68,13 @@ TEST(PosixSaveFaults, WithoutTheNoReplaceRenameAFailedLinkMovesNothing) {
   failEachCallInTurn<&Syscalls::link>("link", [](auto& fault) {
     std::string dir = freshFolder();
     std::string from = joinPath(dir, "p.part"), to = joinPath(dir, "p.pdf");
-    ASSERT_EQ(writeFileSynced(from, "new"), std::nullopt);
+    ASSERT_TRUE(writeFileSynced(from, "new").ok());
     bool exists = true;
-    Failure failed = fault.during([&] { return renameNoReplace(from, to, exists); });
-    EXPECT_EQ(failed.has_value(), fault.fired());
+    Result<void> saved = fault.during([&] { return renameNoReplace(from, to, exists); });
+    EXPECT_EQ(!saved, fault.fired());
     EXPECT_FALSE(exists);
-    EXPECT_EQ(filesIn(dir), failed ? Names{"p.part"} : Names{"p.pdf"});
-    if (!failed) {
+    EXPECT_EQ(filesIn(dir), saved ? Names{"p.pdf"} : Names{"p.part"});
+    if (saved) {
       EXPECT_EQ(readFile(to), "new");
     }
   });
@@ -87,14 +87,14 @@ TEST(PosixSaveFaults, InterruptedAndShortWritesStillWriteEveryByte) {
   const std::string bytes = "שורה של מכירה, ועוד אחת";
   {
     FailingCall<&Syscalls::write> interrupted(1, EINTR);
-    EXPECT_EQ(interrupted.during([&] { return writeFileSynced(joinPath(dir, "a"), bytes); }),
-              std::nullopt);
+    EXPECT_TRUE(
+        interrupted.during([&] { return writeFileSynced(joinPath(dir, "a"), bytes); }).ok());
     EXPECT_TRUE(interrupted.fired());
   }
   ReplacedCall threeBytesAtATime(syscalls.write, [](int fd, const void* data, size_t count) {
     return ::write(fd, data, std::min<size_t>(count, 3));
   });
-  EXPECT_EQ(writeFileSynced(joinPath(dir, "b"), bytes), std::nullopt);
+  EXPECT_TRUE(writeFileSynced(joinPath(dir, "b"), bytes).ok());
   EXPECT_EQ(readFile(joinPath(dir, "a")), bytes);
   EXPECT_EQ(readFile(joinPath(dir, "b")), bytes);
 }

@@ -17,7 +17,7 @@ inline std::string freshFolder() {
   std::string dir = platform::joinPath(
       platform::tempDir(),
       std::string("plim-faults-") + test->test_suite_name() + "-" + test->name() + "-תיקייה");
-  EXPECT_EQ(platform::makeDirs(dir), std::nullopt);
+  EXPECT_TRUE(platform::makeDirs(dir).ok());
   for (const auto& name : platform::listFolder(dir))
     platform::removeFile(platform::joinPath(dir, name));
   return dir;
