@@ -36,10 +36,10 @@ struct Syscalls {
 };
 
 // What an entry returns when it fails, with `error` for GetLastError.
-template <typename Result>
-Result failCall(SystemError error) {
+template <typename Returned>
+Returned failCall(SystemError error) {
   ::SetLastError(error);
-  if constexpr (std::is_same_v<Result, HANDLE>)
+  if constexpr (std::is_same_v<Returned, HANDLE>)
     return INVALID_HANDLE_VALUE;
   else
     return FALSE;
@@ -63,10 +63,10 @@ struct Syscalls {
 };
 
 // What an entry returns when it fails, with `error` in errno.
-template <typename Result>
-Result failCall(SystemError error) {
+template <typename Returned>
+Returned failCall(SystemError error) {
   errno = error;
-  return Result(-1);
+  return Returned(-1);
 }
 
 #endif
