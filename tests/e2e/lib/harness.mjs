@@ -19,7 +19,7 @@ import { fileURLToPath } from 'node:url';
 export const PORT = 47938;
 export const binDir = path.resolve(process.env.PLIM_BIN_DIR ?? path.join(path.dirname(fileURLToPath(import.meta.url)), '../../../build/debug'));
 
-// The build with short time limits and its figures, as app/identity.cpp sets them.
+// The build with short time limits and its figures, as app/limits.cpp sets them.
 export const SHORT = { bin: 'plim-shortlimits', lookMs: 250, idleMs: 5000, probeMs: 1000, retryWaitMs: 25 };
 
 export const onWine = process.env.PLIM_TARGET === 'wine';
