@@ -15,18 +15,19 @@ constexpr const char* kBadLink = "קישור לא תקין";
 
 ApiResult apiFolder(const Request&) {
   openFile(outputDir());
-  return ApiResult::nothing();
+  return Answer::nothing();
 }
 
 ApiResult apiLink(const Request& request) {
   struct {
     std::string URL;
   } link;
-  if (auto error = readBody(request, [&](const Fields& f) { return f.text("url", link.URL); }))
-    return ApiResult::error(*error);
-  if (!isHttpsLink(link.URL)) return ApiResult::error(kBadLink);
+  if (auto read = readBody(request, [&](const Fields& f) { return f.text("url", link.URL); });
+      !read)
+    return read.error();
+  if (!isHttpsLink(link.URL)) return Error{kBadLink};
   openBrowser(link.URL);
-  return ApiResult::nothing();
+  return Answer::nothing();
 }
 
 void goSite() { openBrowser(siteURL()); }
@@ -37,6 +38,6 @@ ApiHandler apiQuit(std::function<void()> quit) {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       quit();
     });
-    return ApiResult::nothing();
+    return Answer::nothing();
   };
 }

@@ -17,14 +17,14 @@
 
 namespace {
 
-ApiResult ping(const Request&) { return ApiResult::nothing(); }
+ApiResult ping(const Request&) { return Answer::nothing(); }
 
 // The version check and the maker's announcements.
 ApiResult apiNews(const Request&) {
   News news = fetchNews();
   // Filtered on every call, not in the cache: an announcement closed a moment ago must go now.
   Prefs prefs = loadPrefs();
-  return ApiResult::value(newsJson(withoutSeen(std::move(news), prefs.Seen)));
+  return Answer::value(newsJson(withoutSeen(std::move(news), prefs.Seen)));
 }
 
 PdfTools pdfTools() {

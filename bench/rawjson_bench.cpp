@@ -1,6 +1,6 @@
-// Throughput of the data document's JSON unit on a register with 100,000 sales (about 33 MB, as
-// the page writes it: compact, Hebrew names), next to a plain memcpy of the same bytes and to the
-// JSON library's own validation. Run by hand: rawjson_bench [rounds]
+// Throughput of the data document's JSON unit on a register with 100,000 sales (about 34 MB, as
+// the page writes it: compact, Hebrew names with emoji), next to a plain memcpy of the same bytes
+// and to the JSON library's own validation. Run by hand: rawjson_bench [rounds]
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -23,11 +23,19 @@ struct Product {
   const char* price;
 };
 
+// Some names carry an emoji, as sellers like to give them: three- and four-byte sequences
+// among the two-byte Hebrew letters.
 constexpr Product kProducts[] = {
-    {"קפה הפוך", "12"},       {"אספרסו כפול", "9.5"},    {"מאפה גבינה", "14.5"},
-    {"עוגת שוקולד", "18"},    {"מיץ תפוזים סחוט", "15"}, {"בקבוק מים", "6"},
-    {"כריך חביתה", "24.9"},   {"סלט ירקות", "29"},       {"תה נענע", "8"},
-    {"קרואסון חמאה", "11.5"},
+    {"קפה הפוך ☕", "12"},
+    {"אספרסו כפול", "9.5"},
+    {"מאפה גבינה", "14.5"},
+    {"עוגת שוקולד 🍫", "18"},
+    {"מיץ תפוזים סחוט 🍊", "15"},
+    {"בקבוק מים", "6"},
+    {"כריך חביתה", "24.9"},
+    {"סלט ירקות 🥗", "29"},
+    {"תה נענע", "8"},
+    {"🥐 קרואסון חמאה ₪", "11.5"},
 };
 constexpr const char* kPays[] = {"cash", "card", "app", "cheque", "other"};
 
@@ -65,7 +73,7 @@ void appendSale(std::string& out, int index, std::uint32_t& state) {
          "\",\"total\":" + decimal(totalCents) + "}";
 }
 
-std::string makeDocument() {
+std::string makeDocument(int sales) {
   std::string doc = "{\"products\":[";
   for (std::size_t p = 0; p < std::size(kProducts); ++p) {
     if (p > 0) doc += ',';
@@ -74,7 +82,7 @@ std::string makeDocument() {
   }
   doc += "],\"sales\":[";
   std::uint32_t state = 42;
-  for (int i = 0; i < kSales; ++i) {
+  for (int i = 0; i < sales; ++i) {
     if (i > 0) doc += ',';
     appendSale(doc, i, state);
   }
@@ -95,14 +103,14 @@ double megabytesPerSecond(std::size_t bytes, int rounds, const std::function<voi
 }
 
 void report(const char* what, std::size_t bytes, double rate) {
-  std::printf("%-38s %8.0f MB/s  %7.2f ms\n", what, rate, static_cast<double>(bytes) / rate / 1e3);
+  std::printf("%-42s %8.0f MB/s  %7.2f ms\n", what, rate, static_cast<double>(bytes) / rate / 1e3);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-  const std::string doc = makeDocument();
+  const std::string doc = makeDocument(kSales);
   const std::size_t size = doc.size();
   std::printf("document: %d sales, %.1f MB, best of %d rounds\n", kSales, size / 1e6, rounds);
 
@@ -120,6 +128,12 @@ int main(int argc, char** argv) {
          }));
   report("firstValue", size,
          megabytesPerSecond(size, rounds, [&] { sink = sink + rawjson::firstValue(doc)->end; }));
+  // Without the parts on threads of their own: the pass itself, unaffected by other load.
+  report("firstValue, one thread", size, megabytesPerSecond(size, rounds, [&] {
+           rawjson::FirstValueReader reader;
+           reader.read(doc);
+           sink = sink + reader.finish(doc)->end;
+         }));
   report("appendCompact, new string", size, megabytesPerSecond(size, rounds, [&] {
            std::string out;
            rawjson::appendCompact(out, doc);
@@ -129,6 +143,14 @@ int main(int argc, char** argv) {
   report("appendCompact, reused string", size, megabytesPerSecond(size, rounds, [&] {
            reused.clear();
            rawjson::appendCompact(reused, doc);
+           sink = sink + reused.size();
+         }));
+  // A document too short to be split into parts: the reply form's pass itself.
+  const std::string small = makeDocument(kSales / 10);
+  report("appendCompact, 10,000 sales, one thread", small.size(),
+         megabytesPerSecond(small.size(), rounds * 10, [&] {
+           reused.clear();
+           rawjson::appendCompact(reused, small);
            sink = sink + reused.size();
          }));
   const std::string spaced = nlohmann::json::parse(doc).dump(1);

@@ -50,7 +50,8 @@ void serve(tcp::socket& socket, const std::string& sendPath, const std::string& 
 
     const auto begun = std::chrono::steady_clock::now();
     const std::string temporary = writePath + ".tmp";
-    if (platform::writeFileSynced(temporary, body) || platform::renameReplace(temporary, writePath))
+    if (!platform::writeFileSynced(temporary, body) ||
+        !platform::renameReplace(temporary, writePath))
       return;
     platform::syncFolder(platform::parentPath(writePath));
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/result.h"
 
 namespace platform {
 
@@ -14,14 +14,10 @@ inline constexpr int kFetchMaxRedirects = 10;
 inline constexpr std::chrono::milliseconds kFetchTimeLimit{8000};
 inline constexpr std::size_t kFetchBodyLimit = 1024 * 1024;
 
-struct Fetched {
-  Failure failure;  // empty when `body` holds the whole body of a 200 reply
-  std::string body;
-};
-
 // GETs the address with the one header "Cache-Control: no-cache"; the proxy and user agent are the
 // library's defaults and https certificates are verified. Only status 200 counts, and only with a
 // body of at most kFetchBodyLimit bytes; any other status is a failure without its body read.
-Fetched fetch(const std::string& address);
+// The whole body of a 200 reply, or the system's own text of what went wrong.
+Result<std::string> fetch(const std::string& address);
 
 }  // namespace platform

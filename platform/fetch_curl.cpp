@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "platform/fetch.h"
 
@@ -120,12 +121,12 @@ std::string describe(const std::string& address, CURLcode code, const char* deta
 
 }  // namespace
 
-Fetched fetch(const std::string& address) {
+Result<std::string> fetch(const std::string& address) {
   const Curl* c = curl();
-  if (!c) return {"libcurl.so.4 could not be loaded", {}};
+  if (!c) return Error{"libcurl.so.4 could not be loaded"};
   Easy handle(c->easy_init());
   HeaderList headers(c->slist_append(nullptr, "Cache-Control: no-cache"));
-  if (!handle || !headers) return {"curl_easy_init failed", {}};
+  if (!handle || !headers) return Error{"curl_easy_init failed"};
 
   Sink sink{handle.get(), {}};
   char detail[CURL_ERROR_SIZE] = "";
@@ -135,11 +136,11 @@ Fetched fetch(const std::string& address) {
 
   long status = statusOf(handle.get());
   if (sink.wrongStatus || (code == CURLE_OK && status != 200))
-    return {"GET " + address + ": status " + std::to_string(status), {}};
+    return Error{"GET " + address + ": status " + std::to_string(status)};
   if (sink.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
-    return {"GET " + address + ": body over " + std::to_string(kFetchBodyLimit) + " bytes", {}};
-  if (code != CURLE_OK) return {describe(address, code, detail), {}};
-  return {std::nullopt, std::move(sink.body)};
+    return Error{"GET " + address + ": body over " + std::to_string(kFetchBodyLimit) + " bytes"};
+  if (code != CURLE_OK) return Error{describe(address, code, detail)};
+  return std::move(sink.body);
 }
 
 }  // namespace platform

@@ -36,11 +36,11 @@ class Deadline {
 
 }  // namespace
 
-Fetched fetch(const std::string& address) {
+Result<std::string> fetch(const std::string& address) {
   const std::string what = "GET " + address + ": ";
   auto failed = [&](const char* call) {
-    return Fetched{
-        what + call + ": " + errorText(::GetLastError(), ::GetModuleHandleW(L"winhttp.dll")), {}};
+    return Result<std::string>(Error{
+        what + call + ": " + errorText(::GetLastError(), ::GetModuleHandleW(L"winhttp.dll"))});
   };
   Deadline deadline;
 
@@ -52,7 +52,7 @@ Fetched fetch(const std::string& address) {
   parts.dwExtraInfoLength = static_cast<DWORD>(-1);
   if (!::WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) return failed("WinHttpCrackUrl");
   if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS)
-    return {what + "only http and https are fetched", {}};
+    return Error{what + "only http and https are fetched"};
   std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
   std::wstring target = std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength) +
                         std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
@@ -82,12 +82,12 @@ Fetched fetch(const std::string& address) {
   if (!::WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                              WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
     return failed("WinHttpQueryHeaders");
-  if (status != 200) return {what + "status " + std::to_string(status), {}};
+  if (status != 200) return Error{what + "status " + std::to_string(status)};
 
   std::string body;
   char buf[1 << 14];
   for (;;) {
-    if (deadline.passed()) return {what + "no whole reply within the time limit", {}};
+    if (deadline.passed()) return Error{what + "no whole reply within the time limit"};
     deadline.limit(request.get());
     // Asked for what has arrived: a read of a whole buffer would wait until it is full, so a site
     // that trickles its body would never be given up.
@@ -99,10 +99,10 @@ Fetched fetch(const std::string& address) {
     if (!::WinHttpReadData(request.get(), buf, std::min<DWORD>(ready, sizeof buf), &got))
       return failed("WinHttpReadData");
     if (got > kFetchBodyLimit - body.size())
-      return {what + "body over " + std::to_string(kFetchBodyLimit) + " bytes", {}};
+      return Error{what + "body over " + std::to_string(kFetchBodyLimit) + " bytes"};
     body.append(buf, got);
   }
-  return {std::nullopt, std::move(body)};
+  return body;
 }
 
 }  // namespace platform

@@ -8,12 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace platform {
 
-// A failed operation: a text that names the failing call and the path. Empty means success.
-using Failure = std::optional<std::string>;
+// Every failure's message here is the system's own text: the failing call, the path and the
+// system's reason.
 
-// --- environment and well-known folders ------------------------------------------------------
+// --- environment and known folders -----------------------------------------------------------
 
 // The value of an environment variable; empty when it is unset.
 std::string env(const char* name);
@@ -28,7 +30,7 @@ std::string homeDir();
 // The user's Documents folder as the system's own look-up names it; empty when it cannot tell.
 std::string knownDocumentsDir();
 
-// --- file system -------------------------------------------------------------------------------
+// --- paths -----------------------------------------------------------------------------------
 
 std::string joinPath(std::string_view folder, std::string_view name);
 std::string parentPath(std::string_view path);
@@ -36,26 +38,46 @@ std::string parentPath(std::string_view path);
 enum class PathStatus { Missing, Exists, Unknown };
 // Missing only when the system says the path does not exist; Unknown for any other failure.
 PathStatus pathStatus(const std::string& path);
-// Creates the folder and its missing parents (mode 0755).
-Failure makeDirs(const std::string& path);
-// Writes the bytes to a new or truncated file (mode 0644) and flushes them to the disk.
-Failure writeFileSynced(const std::string& path, std::string_view bytes);
+
+// --- files -----------------------------------------------------------------------------------
+
+// The size of the file in bytes; nullopt when its information cannot be read.
+std::optional<std::uint64_t> fileSize(const std::string& path);
+// The whole file; nullopt when it cannot be read.
+std::optional<std::string> readFile(const std::string& path);
+// Appends the whole file to `out`, so that a large file can be read straight into a reply that
+// has room for it; false when it cannot be read, and `out` is then as it was.
+bool appendFile(const std::string& path, std::string& out);
+// Writes the bytes to a new or truncated file (mode 0644) and flushes them to the disk; a file it
+// could not write whole is removed again.
+Result<void> writeFileSynced(const std::string& path, std::string_view bytes);
 // Creates the file only when no file has the name yet, and writes the bytes; a file it made but
 // could not write whole is removed again. `exists` is set when the name was taken.
-Failure createFileExclusive(const std::string& path, std::string_view bytes, bool& exists);
+Result<void> createFileExclusive(const std::string& path, std::string_view bytes, bool& exists);
 // Renames over an existing file.
-Failure renameReplace(const std::string& from, const std::string& to);
-// Makes a completed rename in the folder durable (a no-op where the system does it itself).
-Failure syncFolder(const std::string& folder);
-std::optional<std::string> readFile(const std::string& path);
-Failure removeFile(const std::string& path);
+Result<void> renameReplace(const std::string& from, const std::string& to);
+// Renames the file only when no file has the new name yet; `exists` is set when the name was
+// taken, and nothing was renamed then.
+Result<void> renameNoReplace(const std::string& from, const std::string& to, bool& exists);
+Result<void> removeFile(const std::string& path);
+
+// --- folders ---------------------------------------------------------------------------------
+
+// Creates the folder and its missing parents (mode 0755).
+Result<void> makeDirs(const std::string& path);
 // The names (not paths) of the entries of a folder; empty when it cannot be read.
 std::vector<std::string> listFolder(const std::string& folder);
+// Makes a completed rename in the folder durable (a no-op where the system does it itself).
+Result<void> syncFolder(const std::string& folder);
 
-// --- processes --------------------------------------------------------------------------------
+// --- processes -------------------------------------------------------------------------------
 
 // True when the process runs with administrator rights (root).
 bool isRoot();
+// Raises the process's limit of open files as far as the system lets it, and returns the limit
+// (a large number where there is none), so that the server can tell how many connections it can
+// hold.
+std::size_t raiseOpenFileLimit();
 // The Chromium-family browser to use for application windows and PDF printing; empty when none.
 std::string findBrowser();
 // Starts a program from an argument vector (argv[0] is the program), without a shell, detached and
@@ -64,6 +86,9 @@ bool startDetached(const std::vector<std::string>& argv, bool hidden);
 // Starts a program with its window hidden and waits for it at most `deadline`; a program still
 // running then is killed. Returns false when it could not be started.
 bool runHidden(const std::vector<std::string>& argv, std::chrono::milliseconds deadline);
+
+// --- the desktop shell -----------------------------------------------------------------------
+
 // Hands an address, file or folder to the system's default handler.
 void openWithShell(const std::string& target);
 // Shows the file selected in the system's file manager.
@@ -71,38 +96,26 @@ void showInFolder(const std::string& path);
 // A blocking message to the user, right to left.
 void messageBox(const std::string& title, const std::string& text);
 
-// --- randomness -------------------------------------------------------------------------------
+// --- time ------------------------------------------------------------------------------------
+
+// Today's date on the computer's local calendar, as YYYY-MM-DD.
+std::string localDate();
+
+// --- randomness ------------------------------------------------------------------------------
 
 // Bytes from the system's cryptographic random source; false when it failed.
 bool randomBytes(unsigned char* out, std::size_t count);
 
-// --- network ------------------------------------------------------------------------------------
+// --- network ---------------------------------------------------------------------------------
 
 // Prepares a listening socket before it is bound: the address must be taken over at once from an
 // instance that just quit, but never shared with another socket that listens on it.
 void prepareListener(std::intptr_t nativeSocket);
-// Raises the process's limit of open files as far as the system lets it, and returns the limit
-// (a large number where there is none), so that the server can tell how many connections it can
-// hold.
-std::size_t raiseOpenFileLimit();
+
+// --- memory ----------------------------------------------------------------------------------
+
 // Makes large blocks of memory (request bodies, documents) go back to the system as soon as they
 // are freed, so that the process shrinks again after a burst of requests.
 void returnLargeBlocks();
-
-// --- storage: daily copies -----------------------------------------------------------------
-
-// Today's date on the computer's local calendar, as YYYY-MM-DD.
-std::string localDate();
-// The size of the file in bytes; nullopt when its information cannot be read.
-std::optional<std::uint64_t> fileSize(const std::string& path);
-// Appends the whole file to `out`, so that a large file can be read straight into a reply that
-// has room for it; false when it cannot be read, and `out` is then as it was.
-bool appendFile(const std::string& path, std::string& out);
-
-// --- printing: PDF files ---------------------------------------------------------------------
-
-// Renames the file only when no file has the new name yet; `exists` is set when the name was
-// taken, and nothing was renamed then.
-Failure renameNoReplace(const std::string& from, const std::string& to, bool& exists);
 
 }  // namespace platform

@@ -25,13 +25,26 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "platform/syscalls.h"
 #include "platform/thread.h"
 
 namespace platform {
+
+Syscalls syscalls = {
+    // open(2) takes its mode as a variadic argument, which a pointer cannot pass on.
+    .open = [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
+    .write = ::write,
+    .sync = ::fsync,
+    .close = ::close,
+    .rename = ::rename,
+    .renameNoReplace = ::renameat2,
+    .link = ::link,
+};
+
 namespace {
 
-std::string failure(const char* call, const std::string& path) {
-  return std::string(call) + " " + path + ": " + std::strerror(errno);
+Error failure(const char* call, const std::string& path) {
+  return {std::string(call) + " " + path + ": " + std::strerror(errno)};
 }
 
 // A file descriptor that closes itself.
@@ -54,16 +67,28 @@ class Fd {
   int fd_;
 };
 
-Failure writeAll(int fd, std::string_view bytes, const std::string& path) {
+Result<void> writeAll(int fd, std::string_view bytes, const std::string& path) {
   while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    ssize_t n = syscalls.write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       return failure("write", path);
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-  return std::nullopt;
+  return {};
+}
+
+// Writes the bytes into the file that `fd` has just created or emptied, flushes them to the disk
+// when `sync` is set, and closes it. A file that could not be written whole is removed again:
+// half of it is worth nothing to the caller, and would lie beside the file it was to replace.
+Result<void> fillNewFile(Fd& fd, const std::string& path, std::string_view bytes, bool sync) {
+  Result<void> written = writeAll(fd.get(), bytes, path);
+  if (written && sync && syscalls.sync(fd.get()) != 0) written = failure("fsync", path);
+  // Closed even when close reports a failure: the descriptor is gone either way.
+  if (written && syscalls.close(fd.release()) != 0) written = failure("close", path);
+  if (!written) ::unlink(path.c_str());
+  return written;
 }
 
 std::string orEmpty(const char* value) { return value ? value : ""; }
@@ -191,6 +216,8 @@ std::string fileUri(const std::string& path) {
 
 }  // namespace
 
+// --- environment and known folders -----------------------------------------------------------
+
 std::string env(const char* name) { return orEmpty(std::getenv(name)); }
 
 std::string configBase() {
@@ -218,6 +245,8 @@ std::string knownDocumentsDir() {
   return documentsFromUserDirs();
 }
 
+// --- paths -----------------------------------------------------------------------------------
+
 std::string joinPath(std::string_view folder, std::string_view name) {
   std::string out(folder);
   if (!out.empty() && out.back() != '/') out += '/';
@@ -238,181 +267,7 @@ PathStatus pathStatus(const std::string& path) {
   return errno == ENOENT ? PathStatus::Missing : PathStatus::Unknown;
 }
 
-Failure makeDirs(const std::string& path) {
-  if (path.empty()) return std::nullopt;
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return std::nullopt;
-    errno = ENOTDIR;
-    return failure("mkdir", path);
-  }
-  std::string parent = parentPath(path);
-  if (parent != path) {
-    if (auto failed = makeDirs(parent)) return failed;
-  }
-  if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return failure("mkdir", path);
-  return std::nullopt;
-}
-
-Failure writeFileSynced(const std::string& path, std::string_view bytes) {
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (fd.get() < 0) return failure("open", path);
-  if (auto failed = writeAll(fd.get(), bytes, path)) return failed;
-  if (::fsync(fd.get()) != 0) return failure("fsync", path);
-  if (::close(fd.release()) != 0) return failure("close", path);
-  return std::nullopt;
-}
-
-Failure createFileExclusive(const std::string& path, std::string_view bytes, bool& exists) {
-  exists = false;
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-  if (fd.get() < 0) {
-    exists = errno == EEXIST;
-    return failure("open", path);
-  }
-  Failure failed = writeAll(fd.get(), bytes, path);
-  if (!failed && ::close(fd.release()) != 0) failed = failure("close", path);
-  // This call made the file, so it alone may take a half-written one away again.
-  if (failed) ::unlink(path.c_str());
-  return failed;
-}
-
-Failure renameReplace(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) return failure("rename", from);
-  return std::nullopt;
-}
-
-Failure syncFolder(const std::string& folder) {
-  Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() < 0) return failure("open", folder);
-  if (::fsync(fd.get()) != 0) return failure("fsync", folder);
-  return std::nullopt;
-}
-
-Failure removeFile(const std::string& path) {
-  if (::unlink(path.c_str()) != 0) return failure("unlink", path);
-  return std::nullopt;
-}
-
-std::vector<std::string> listFolder(const std::string& folder) {
-  std::vector<std::string> names;
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return names;
-  while (dirent* entry = ::readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  ::closedir(dir);
-  return names;
-}
-
-bool isRoot() { return ::geteuid() == 0; }
-
-std::string findBrowser() {
-  for (const char* name : {"microsoft-edge", "microsoft-edge-stable", "google-chrome",
-                           "google-chrome-stable", "chromium", "chromium-browser"}) {
-    std::string path = findOnPath(name);
-    if (!path.empty()) return path;
-  }
-  return "";
-}
-
-bool startDetached(const std::vector<std::string>& argv, bool /*hidden: no window to hide here*/) {
-  pid_t pid = spawn(argv);
-  if (pid < 0) return false;
-  // Reaped on a thread of its own so that no zombie is left while the caller goes on.
-  startThread([pid] { ::waitpid(pid, nullptr, 0); });
-  return true;
-}
-
-bool runHidden(const std::vector<std::string>& argv, std::chrono::milliseconds deadline) {
-  pid_t pid = spawn(argv);
-  if (pid < 0) return false;
-  waitFor(pid, deadline);
-  return true;
-}
-
-void openWithShell(const std::string& target) { startDetached({"xdg-open", target}, true); }
-
-void showInFolder(const std::string& path) {
-  startThread([path] {
-    if (!env("DBUS_SESSION_BUS_ADDRESS").empty()) {
-      pid_t pid = spawn({"dbus-send", "--session", "--print-reply",
-                         "--dest=org.freedesktop.FileManager1", "--type=method_call",
-                         "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1.ShowItems",
-                         "array:string:" + fileUri(path), "string:"});
-      if (pid >= 0 && waitFor(pid, std::chrono::seconds(3)) == 0) return;
-    }
-    openWithShell(parentPath(path));
-  });
-}
-
-void messageBox(const std::string& title, const std::string& text) {
-  bool display = !env("DISPLAY").empty() || !env("WAYLAND_DISPLAY").empty();
-  if (display && !findOnPath("zenity").empty()) {
-    pid_t pid = spawn({"zenity", "--info", "--title=" + title, "--text=" + text});
-    if (pid >= 0) {
-      waitFor(pid, std::chrono::hours(24));
-      return;
-    }
-  }
-  std::cerr << title << ": " << text << std::endl;
-}
-
-bool randomBytes(unsigned char* out, std::size_t count) {
-  while (count > 0) {
-    ssize_t n = ::getrandom(out, count, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    out += n;
-    count -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-void prepareListener(std::intptr_t nativeSocket) {
-  // Lets a new instance bind while the quitting one's connections sit in TIME_WAIT.
-  int on = 1;
-  ::setsockopt(static_cast<int>(nativeSocket), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-}
-
-std::size_t raiseOpenFileLimit() {
-  rlimit files{};
-  if (::getrlimit(RLIMIT_NOFILE, &files) != 0) return 1024;
-  if (files.rlim_cur < files.rlim_max) {
-    rlimit raised = files;
-    raised.rlim_cur = files.rlim_max;
-    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) files = raised;
-  }
-  constexpr rlim_t kPlenty = 1 << 20;
-  return static_cast<std::size_t>(
-      files.rlim_cur == RLIM_INFINITY ? kPlenty : std::min(files.rlim_cur, kPlenty));
-}
-
-void returnLargeBlocks() {
-#if defined(__GLIBC__)
-  // Fixed thresholds: glibc would otherwise raise the first after each large block freed, and
-  // keep megabyte bodies in the heaps of the threads that handled them. The second keeps a
-  // little free room at the top of a heap, so that the compressor's state, made and freed for
-  // every file of a package, does not go back and forth to the system each time.
-  ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-  ::mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
-#endif
-}
-
-// --- storage: daily copies -----------------------------------------------------------------
-
-std::string localDate() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  ::localtime_r(&now, &local);
-  char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday);
-  return text;
-}
+// --- files -----------------------------------------------------------------------------------
 
 std::optional<std::uint64_t> fileSize(const std::string& path) {
   struct stat st;
@@ -445,24 +300,204 @@ bool appendFile(const std::string& path, std::string& out) {
   return true;
 }
 
-// --- printing: PDF files ---------------------------------------------------------------------
+Result<void> writeFileSynced(const std::string& path, std::string_view bytes) {
+  Fd fd(syscalls.open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (fd.get() < 0) return failure("open", path);
+  return fillNewFile(fd, path, bytes, true);
+}
 
-Failure renameNoReplace(const std::string& from, const std::string& to, bool& exists) {
+Result<void> createFileExclusive(const std::string& path, std::string_view bytes, bool& exists) {
   exists = false;
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-    return std::nullopt;
+  Fd fd(syscalls.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  if (fd.get() < 0) {
+    exists = errno == EEXIST;
+    return failure("open", path);
+  }
+  // This call made the file, so it alone may take a half-written one away again.
+  return fillNewFile(fd, path, bytes, false);
+}
+
+Result<void> renameReplace(const std::string& from, const std::string& to) {
+  if (syscalls.rename(from.c_str(), to.c_str()) != 0) return failure("rename", from);
+  return {};
+}
+
+Result<void> renameNoReplace(const std::string& from, const std::string& to, bool& exists) {
+  exists = false;
+  if (syscalls.renameNoReplace(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return {};
   if (errno == EEXIST) {
     exists = true;
     return failure("rename", from);
   }
   if (errno != EINVAL && errno != ENOSYS) return failure("rename", from);
   // A file system without the no-replace rename: a hard link refuses a taken name just as well.
-  if (::link(from.c_str(), to.c_str()) != 0) {
+  if (syscalls.link(from.c_str(), to.c_str()) != 0) {
     exists = errno == EEXIST;
     return failure("link", from);
   }
   ::unlink(from.c_str());
-  return std::nullopt;
+  return {};
+}
+
+Result<void> removeFile(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) return failure("unlink", path);
+  return {};
+}
+
+// --- folders ---------------------------------------------------------------------------------
+
+Result<void> makeDirs(const std::string& path) {
+  if (path.empty()) return {};
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return {};
+    errno = ENOTDIR;
+    return failure("mkdir", path);
+  }
+  std::string parent = parentPath(path);
+  if (parent != path) {
+    if (auto made = makeDirs(parent); !made) return made;
+  }
+  if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return failure("mkdir", path);
+  return {};
+}
+
+std::vector<std::string> listFolder(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return names;
+  while (dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+Result<void> syncFolder(const std::string& folder) {
+  Fd fd(syscalls.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (fd.get() < 0) return failure("open", folder);
+  if (syscalls.sync(fd.get()) != 0) return failure("fsync", folder);
+  return {};
+}
+
+// --- processes -------------------------------------------------------------------------------
+
+bool isRoot() { return ::geteuid() == 0; }
+
+std::size_t raiseOpenFileLimit() {
+  rlimit files{};
+  if (::getrlimit(RLIMIT_NOFILE, &files) != 0) return 1024;
+  if (files.rlim_cur < files.rlim_max) {
+    rlimit raised = files;
+    raised.rlim_cur = files.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) files = raised;
+  }
+  constexpr rlim_t kPlenty = 1 << 20;
+  return static_cast<std::size_t>(
+      files.rlim_cur == RLIM_INFINITY ? kPlenty : std::min(files.rlim_cur, kPlenty));
+}
+
+std::string findBrowser() {
+  for (const char* name : {"microsoft-edge", "microsoft-edge-stable", "google-chrome",
+                           "google-chrome-stable", "chromium", "chromium-browser"}) {
+    std::string path = findOnPath(name);
+    if (!path.empty()) return path;
+  }
+  return "";
+}
+
+bool startDetached(const std::vector<std::string>& argv, bool /*hidden: no window to hide here*/) {
+  pid_t pid = spawn(argv);
+  if (pid < 0) return false;
+  // Reaped on a thread of its own so that no zombie is left while the caller goes on.
+  startThread([pid] { ::waitpid(pid, nullptr, 0); });
+  return true;
+}
+
+bool runHidden(const std::vector<std::string>& argv, std::chrono::milliseconds deadline) {
+  pid_t pid = spawn(argv);
+  if (pid < 0) return false;
+  waitFor(pid, deadline);
+  return true;
+}
+
+// --- the desktop shell -----------------------------------------------------------------------
+
+void openWithShell(const std::string& target) { startDetached({"xdg-open", target}, true); }
+
+void showInFolder(const std::string& path) {
+  startThread([path] {
+    if (!env("DBUS_SESSION_BUS_ADDRESS").empty()) {
+      pid_t pid = spawn({"dbus-send", "--session", "--print-reply",
+                         "--dest=org.freedesktop.FileManager1", "--type=method_call",
+                         "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1.ShowItems",
+                         "array:string:" + fileUri(path), "string:"});
+      if (pid >= 0 && waitFor(pid, std::chrono::seconds(3)) == 0) return;
+    }
+    openWithShell(parentPath(path));
+  });
+}
+
+void messageBox(const std::string& title, const std::string& text) {
+  bool display = !env("DISPLAY").empty() || !env("WAYLAND_DISPLAY").empty();
+  if (display && !findOnPath("zenity").empty()) {
+    pid_t pid = spawn({"zenity", "--info", "--title=" + title, "--text=" + text});
+    if (pid >= 0) {
+      waitFor(pid, std::chrono::hours(24));
+      return;
+    }
+  }
+  std::cerr << title << ": " << text << std::endl;
+}
+
+// --- time ------------------------------------------------------------------------------------
+
+std::string localDate() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1,
+                local.tm_mday);
+  return text;
+}
+
+// --- randomness ------------------------------------------------------------------------------
+
+bool randomBytes(unsigned char* out, std::size_t count) {
+  while (count > 0) {
+    ssize_t n = ::getrandom(out, count, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    out += n;
+    count -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// --- network ---------------------------------------------------------------------------------
+
+void prepareListener(std::intptr_t nativeSocket) {
+  // Lets a new instance bind while the quitting one's connections sit in TIME_WAIT.
+  int on = 1;
+  ::setsockopt(static_cast<int>(nativeSocket), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+}
+
+// --- memory ----------------------------------------------------------------------------------
+
+void returnLargeBlocks() {
+#if defined(__GLIBC__)
+  // Fixed thresholds: glibc would otherwise raise the first after each large block freed, and
+  // keep megabyte bodies in the heaps of the threads that handled them. The second keeps a
+  // little free room at the top of a heap, so that the compressor's state, made and freed for
+  // every file of a package, does not go back and forth to the system each time.
+  ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  ::mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+#endif
 }
 
 }  // namespace platform

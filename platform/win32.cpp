@@ -10,10 +10,22 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "platform/syscalls.h"
 #include "platform/win32_message.h"
 #include "platform/win32_text.h"
 
 namespace platform {
+
+// The no-replace rename is MoveFileExW without MOVEFILE_REPLACE_EXISTING.
+Syscalls syscalls = {
+    .open = ::CreateFileW,
+    .write = ::WriteFile,
+    .sync = ::FlushFileBuffers,
+    .close = ::CloseHandle,
+    .rename = ::MoveFileExW,
+    .renameNoReplace = ::MoveFileExW,
+};
+
 namespace {
 
 // A kernel handle that closes itself.
@@ -31,15 +43,15 @@ class Handle {
   bool close() {
     HANDLE handle = handle_;
     handle_ = nullptr;
-    return ::CloseHandle(handle) != 0;
+    return syscalls.close(handle) != 0;
   }
 
  private:
   HANDLE handle_;
 };
 
-std::string failure(const char* call, const std::string& path, DWORD code = ::GetLastError()) {
-  return std::string(call) + " " + path + ": " + errorText(code);
+Error failure(const char* call, const std::string& path, DWORD code = ::GetLastError()) {
+  return {std::string(call) + " " + path + ": " + errorText(code)};
 }
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
@@ -52,15 +64,26 @@ bool isRootPath(const std::string& path) {
   return path.size() == 1 && isSeparator(path[0]);
 }
 
-Failure writeAll(HANDLE file, std::string_view bytes, const std::string& path) {
+Result<void> writeAll(HANDLE file, std::string_view bytes, const std::string& path) {
   while (!bytes.empty()) {
     DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 30));
     DWORD written = 0;
-    if (!::WriteFile(file, bytes.data(), chunk, &written, nullptr))
+    if (!syscalls.write(file, bytes.data(), chunk, &written, nullptr))
       return failure("WriteFile", path);
     bytes.remove_prefix(written);
   }
-  return std::nullopt;
+  return {};
+}
+
+// Writes the bytes into the file just created or emptied, flushes them to the disk when `sync` is
+// set, and closes it. A file that could not be written whole is removed again: half of it is
+// worth nothing to the caller, and would lie beside the file it was to replace.
+Result<void> fillNewFile(Handle& file, const std::string& path, std::string_view bytes, bool sync) {
+  Result<void> written = writeAll(file.get(), bytes, path);
+  if (written && sync && !syscalls.sync(file.get())) written = failure("FlushFileBuffers", path);
+  if (!file.close() && written) written = failure("CloseHandle", path);
+  if (!written) ::DeleteFileW(widen(path).c_str());
+  return written;
 }
 
 HANDLE openForReading(const std::string& path) {
@@ -120,6 +143,8 @@ HANDLE spawn(const std::vector<std::string>& argv, bool hidden) {
 
 }  // namespace
 
+// --- environment and known folders -----------------------------------------------------------
+
 std::string env(const char* name) {
   std::wstring key = widen(name);
   DWORD size = ::GetEnvironmentVariableW(key.c_str(), nullptr, 0);
@@ -176,6 +201,8 @@ std::string knownDocumentsDir() {
   return result;
 }
 
+// --- paths -----------------------------------------------------------------------------------
+
 std::string joinPath(std::string_view folder, std::string_view name) {
   std::string out(folder);
   if (!out.empty() && !isSeparator(out.back())) out += '\\';
@@ -200,63 +227,82 @@ PathStatus pathStatus(const std::string& path) {
                                                                       : PathStatus::Unknown;
 }
 
-Failure makeDirs(const std::string& path) {
-  if (path.empty()) return std::nullopt;
-  DWORD attributes = ::GetFileAttributesW(widen(path).c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;
-    return failure("CreateDirectoryW", path, ERROR_DIRECTORY);
-  }
-  if (isRootPath(path)) return failure("CreateDirectoryW", path);
-  std::string parent = parentPath(path);
-  if (parent != path && parent != ".") {
-    if (auto failed = makeDirs(parent)) return failed;
-  }
-  if (!::CreateDirectoryW(widen(path).c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
-    return failure("CreateDirectoryW", path);
-  return std::nullopt;
+// --- files -----------------------------------------------------------------------------------
+
+std::optional<std::uint64_t> fileSize(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExW(widen(path).c_str(), GetFileExInfoStandard, &data))
+    return std::nullopt;
+  return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-Failure writeFileSynced(const std::string& path, std::string_view bytes) {
-  Handle file(::CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+bool appendFile(const std::string& path, std::string& out) {
+  Handle file(openForReading(path));
+  if (!file.valid()) return false;
+  std::size_t before = out.size();
+  if (readAll(file.get(), out)) return true;
+  out.resize(before);
+  return false;
+}
+
+Result<void> writeFileSynced(const std::string& path, std::string_view bytes) {
+  Handle file(syscalls.open(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return failure("CreateFileW", path);
-  if (auto failed = writeAll(file.get(), bytes, path)) return failed;
-  if (!::FlushFileBuffers(file.get())) return failure("FlushFileBuffers", path);
-  if (!file.close()) return failure("CloseHandle", path);
-  return std::nullopt;
+  return fillNewFile(file, path, bytes, true);
 }
 
-Failure createFileExclusive(const std::string& path, std::string_view bytes, bool& exists) {
+Result<void> createFileExclusive(const std::string& path, std::string_view bytes, bool& exists) {
   exists = false;
-  std::wstring wide = widen(path);
-  Handle file(::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  Handle file(syscalls.open(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) {
     DWORD code = ::GetLastError();
     exists = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
     return failure("CreateFileW", path, code);
   }
-  Failure failed = writeAll(file.get(), bytes, path);
-  if (!file.close() && !failed) failed = failure("CloseHandle", path);
   // This call made the file, so it alone may take a half-written one away again.
-  if (failed) ::DeleteFileW(wide.c_str());
-  return failed;
+  return fillNewFile(file, path, bytes, false);
 }
 
-Failure renameReplace(const std::string& from, const std::string& to) {
-  if (!::MoveFileExW(widen(from).c_str(), widen(to).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+Result<void> renameReplace(const std::string& from, const std::string& to) {
+  if (!syscalls.rename(widen(from).c_str(), widen(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return failure("MoveFileExW", from);
-  return std::nullopt;
+  return {};
 }
 
-// MOVEFILE_WRITE_THROUGH already waited for the rename to reach the disk.
-Failure syncFolder(const std::string&) { return std::nullopt; }
+Result<void> renameNoReplace(const std::string& from, const std::string& to, bool& exists) {
+  exists = false;
+  if (syscalls.renameNoReplace(widen(from).c_str(), widen(to).c_str(), MOVEFILE_WRITE_THROUGH))
+    return {};
+  DWORD code = ::GetLastError();
+  exists = code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS;
+  return failure("MoveFileExW", from, code);
+}
 
-Failure removeFile(const std::string& path) {
+Result<void> removeFile(const std::string& path) {
   if (!::DeleteFileW(widen(path).c_str())) return failure("DeleteFileW", path);
-  return std::nullopt;
+  return {};
+}
+
+// --- folders ---------------------------------------------------------------------------------
+
+Result<void> makeDirs(const std::string& path) {
+  if (path.empty()) return {};
+  DWORD attributes = ::GetFileAttributesW(widen(path).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {};
+    return failure("CreateDirectoryW", path, ERROR_DIRECTORY);
+  }
+  if (isRootPath(path)) return failure("CreateDirectoryW", path);
+  std::string parent = parentPath(path);
+  if (parent != path && parent != ".") {
+    if (auto made = makeDirs(parent); !made) return made;
+  }
+  if (!::CreateDirectoryW(widen(path).c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+    return failure("CreateDirectoryW", path);
+  return {};
 }
 
 std::vector<std::string> listFolder(const std::string& folder) {
@@ -272,8 +318,16 @@ std::vector<std::string> listFolder(const std::string& folder) {
   return names;
 }
 
+// MOVEFILE_WRITE_THROUGH already waited for the rename to reach the disk.
+Result<void> syncFolder(const std::string&) { return {}; }
+
+// --- processes -------------------------------------------------------------------------------
+
 // Edge runs sandboxed under an administrator as well; --no-sandbox is for browsers run as root.
 bool isRoot() { return false; }
+
+// Sockets are not counted against a limit of open files here; the server's own cap applies.
+std::size_t raiseOpenFileLimit() { return 1 << 20; }
 
 std::string findBrowser() {
   for (const char* variable : {"ProgramFiles(x86)", "ProgramFiles", "LocalAppData"}) {
@@ -304,6 +358,8 @@ bool runHidden(const std::vector<std::string>& argv, std::chrono::milliseconds d
   return true;
 }
 
+// --- the desktop shell -----------------------------------------------------------------------
+
 // rundll32 and Explorer by their full paths: a bare name would be looked for in the program's own
 // folder and the current folder first.
 void openWithShell(const std::string& target) {
@@ -322,6 +378,18 @@ void messageBox(const std::string& title, const std::string& text) {
   show(nullptr, widen(text).c_str(), widen(title).c_str(), 0x00180040);
 }
 
+// --- time ------------------------------------------------------------------------------------
+
+std::string localDate() {
+  SYSTEMTIME now;
+  ::GetLocalTime(&now);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u", now.wYear, now.wMonth, now.wDay);
+  return text;
+}
+
+// --- randomness ------------------------------------------------------------------------------
+
 bool randomBytes(unsigned char* out, std::size_t count) {
   while (count > 0) {
     ULONG chunk = static_cast<ULONG>(std::min<std::size_t>(count, 1 << 20));
@@ -333,6 +401,8 @@ bool randomBytes(unsigned char* out, std::size_t count) {
   return true;
 }
 
+// --- network ---------------------------------------------------------------------------------
+
 void prepareListener(std::intptr_t nativeSocket) {
   // Never SO_REUSEADDR here: on Windows it lets a second socket bind a port that is in use, so two
   // instances would both listen on it. The exclusive use still lets a quitting instance's
@@ -342,47 +412,9 @@ void prepareListener(std::intptr_t nativeSocket) {
                reinterpret_cast<const char*>(&on), sizeof on);
 }
 
-// Sockets are not counted against a limit of open files here; the server's own cap applies.
-std::size_t raiseOpenFileLimit() { return 1 << 20; }
+// --- memory ----------------------------------------------------------------------------------
 
 // The Windows heap gives large blocks back to the system on its own.
 void returnLargeBlocks() {}
-
-// --- storage: daily copies -----------------------------------------------------------------
-
-std::string localDate() {
-  SYSTEMTIME now;
-  ::GetLocalTime(&now);
-  char text[16];
-  std::snprintf(text, sizeof text, "%04u-%02u-%02u", now.wYear, now.wMonth, now.wDay);
-  return text;
-}
-
-std::optional<std::uint64_t> fileSize(const std::string& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!::GetFileAttributesExW(widen(path).c_str(), GetFileExInfoStandard, &data))
-    return std::nullopt;
-  return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
-bool appendFile(const std::string& path, std::string& out) {
-  Handle file(openForReading(path));
-  if (!file.valid()) return false;
-  std::size_t before = out.size();
-  if (readAll(file.get(), out)) return true;
-  out.resize(before);
-  return false;
-}
-
-// --- printing: PDF files ---------------------------------------------------------------------
-
-Failure renameNoReplace(const std::string& from, const std::string& to, bool& exists) {
-  exists = false;
-  if (::MoveFileExW(widen(from).c_str(), widen(to).c_str(), MOVEFILE_WRITE_THROUGH))
-    return std::nullopt;
-  DWORD code = ::GetLastError();
-  exists = code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS;
-  return failure("MoveFileExW", from, code);
-}
 
 }  // namespace platform

@@ -173,13 +173,13 @@ std::string utcStamp(std::chrono::system_clock::time_point time) {
   return text;
 }
 
-ZipResult makeDocxAt(const std::string& title, const std::string& credit, const DocBlocks& blocks,
-                     std::chrono::system_clock::time_point now) {
+Result<std::string> makeDocxAt(const std::string& title, const std::string& credit,
+                               const DocBlocks& blocks, std::chrono::system_clock::time_point now) {
   std::lock_guard<std::mutex> hold(documentLock());
   auto& pictures = pictureList();
   pictures.clear();
   const std::optional<PackedData> document = documentXML(blocks);
-  if (!document) return ZipResult{{}, "zip: deflate failed for word/document.xml"};
+  if (!document) return Error{"zip: deflate failed for word/document.xml"};
   const std::string footer = footerXML(credit);
   const std::string core = coreXML(title, utcStamp(now));
   const std::string documentRels =
@@ -199,7 +199,8 @@ ZipResult makeDocxAt(const std::string& title, const std::string& credit, const 
   return zipArchive(entries);
 }
 
-ZipResult makeDocx(const std::string& title, const std::string& credit, const DocBlocks& blocks) {
+Result<std::string> makeDocx(const std::string& title, const std::string& credit,
+                             const DocBlocks& blocks) {
   return makeDocxAt(title, credit, blocks, std::chrono::system_clock::now());
 }
 
@@ -211,7 +212,7 @@ DocBlocks eachOf(const std::vector<DocBlock>& blocks) {
   };
 }
 
-ZipResult makeDocx(const std::string& title, const std::string& credit,
-                   const std::vector<DocBlock>& blocks) {
+Result<std::string> makeDocx(const std::string& title, const std::string& credit,
+                             const std::vector<DocBlock>& blocks) {
   return makeDocx(title, credit, eachOf(blocks));
 }

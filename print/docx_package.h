@@ -11,14 +11,16 @@
 // The blocks of a list.
 DocBlocks eachOf(const std::vector<DocBlock>& blocks);
 
-// The whole package, or the ZIP writer's error. Takes documentLock() for the whole build.
-ZipResult makeDocx(const std::string& title, const std::string& credit,
-                   const std::vector<DocBlock>& blocks);
-ZipResult makeDocx(const std::string& title, const std::string& credit, const DocBlocks& blocks);
+// The whole package, or the ZIP writer's own text of what failed. Takes documentLock() for the
+// whole build.
+Result<std::string> makeDocx(const std::string& title, const std::string& credit,
+                             const std::vector<DocBlock>& blocks);
+Result<std::string> makeDocx(const std::string& title, const std::string& credit,
+                             const DocBlocks& blocks);
 
 // The same, with the given time as the creation and modification time.
-ZipResult makeDocxAt(const std::string& title, const std::string& credit, const DocBlocks& blocks,
-                     std::chrono::system_clock::time_point now);
+Result<std::string> makeDocxAt(const std::string& title, const std::string& credit,
+                               const DocBlocks& blocks, std::chrono::system_clock::time_point now);
 
 // The time in UTC as YYYY-MM-DDTHH:MM:SSZ, whole seconds.
 std::string utcStamp(std::chrono::system_clock::time_point time);

@@ -4,7 +4,7 @@
 
 std::optional<JobRequest> readJobRequest(const Request& request, bool withName) {
   JobRequest job;
-  auto bad = readBody(request, [&](const Fields& f) {
+  auto read = readBody(request, [&](const Fields& f) {
     if (withName && !f.text("name", job.name)) return false;
     if (f.find("parts")) {
       job.parts.emplace();
@@ -13,6 +13,6 @@ std::optional<JobRequest> readJobRequest(const Request& request, bool withName) 
     if (auto data = f.find("data")) job.data = *data;
     return true;
   });
-  if (bad) return std::nullopt;
+  if (!read) return std::nullopt;
   return job;
 }

@@ -28,14 +28,14 @@ std::string kitAddress(const std::string& id, bool autoPrint) {
 }
 
 ApiHandler apiPrint(OpenPath openWindow) {
-  return [openWindow = std::move(openWindow)](const Request& request) {
+  return [openWindow = std::move(openWindow)](const Request& request) -> ApiResult {
     auto job = readJobRequest(request, false);
-    if (!job) return ApiResult::error(kBadBody);
+    if (!job) return Error{kBadBody};
     auto id = addJob(std::move(job->data), std::move(job->parts));
-    if (!id) return ApiResult::error(kSaveFailed);
+    if (!id) return Error{kSaveFailed};
     // The reply does not wait for the window, and nothing that happens to it is reported.
     platform::startThread([openWindow, address = kitAddress(*id, true)] { openWindow(address); });
-    return ApiResult::nothing();
+    return Answer::nothing();
   };
 }
 

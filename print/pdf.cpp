@@ -41,13 +41,12 @@ std::vector<std::string> browserArgs(const PdfBrowser& tools, const std::string&
   return argv;
 }
 
-Saved failed(std::string message) { return {"", std::move(message)}; }
-
 }  // namespace
 
-Saved printPDF(const PdfBrowser& tools, const std::string& address, const std::string& finalPath) {
+Result<std::string> printPDF(const PdfBrowser& tools, const std::string& address,
+                             const std::string& finalPath) {
   std::string browser = tools.find();
-  if (browser.empty()) return failed(kNeedsEdge);
+  if (browser.empty()) return Error{kNeedsEdge};
   std::string part = partPath(finalPath);
   // A run cut off by the program's end, or a failed rename, can leave this name behind; a browser
   // that then writes nothing must not have the old report taken for its own.
@@ -57,29 +56,28 @@ Saved printPDF(const PdfBrowser& tools, const std::string& address, const std::s
   auto size = platform::fileSize(part);
   if (!size || *size < kMinBytes) {
     platform::removeFile(part);
-    return failed(kPdfFailed);
+    return Error{kPdfFailed};
   }
   return claimName(part, finalPath);
 }
 
 ApiHandler apiPdf(PdfTools tools) {
-  return [tools = std::move(tools)](const Request& request) {
+  return [tools = std::move(tools)](const Request& request) -> ApiResult {
     auto job = readJobRequest(request, true);
-    if (!job) return ApiResult::error(kBadBody);
+    if (!job) return Error{kBadBody};
     BusyGuard busy(tools.watchdog);
     auto id = addJob(std::move(job->data), std::move(job->parts));
-    if (!id) return ApiResult::error(kPdfFailed);
+    if (!id) return Error{kPdfFailed};
 
-    Saved saved;
+    Result<std::string> saved = Error{kPdfFailed};
     {
       std::lock_guard run(pdfRunLock);
       std::string folder = outputDir();
       auto finalPath = freePath(folder, safeName(job->name, app().Title), ".pdf");
-      saved = finalPath ? printPDF(tools.browser, kitAddress(*id, false), *finalPath)
-                        : failed(kPdfFailed);
+      if (finalPath) saved = printPDF(tools.browser, kitAddress(*id, false), *finalPath);
     }
-    if (!saved.error.empty()) return ApiResult::error(saved.error);
-    tools.openFile(saved.path);
-    return ApiResult::value(Json{{"path", saved.path}});
+    if (!saved) return saved.error();
+    tools.openFile(*saved);
+    return Answer::value(Json{{"path", *saved}});
   };
 }

@@ -29,4 +29,7 @@ ApiHandler apiPdf(PdfTools tools);
 
 // Prints the page at `address` to a temporary file beside `finalPath` and gives it that name, or
 // the next free one when another file took the name meanwhile. The caller serialises the runs.
-Saved printPDF(const PdfBrowser& browser, const std::string& address, const std::string& finalPath);
+// The saved file's path; or the user's message when there is no browser or no PDF came out, and
+// the system's own text when the PDF could not be given its name.
+Result<std::string> printPDF(const PdfBrowser& browser, const std::string& address,
+                             const std::string& finalPath);

@@ -21,18 +21,18 @@ std::string baseName(const std::string& path) {
 
 std::string partPath(const std::string& finalPath) { return finalPath + ".part.pdf"; }
 
-Saved claimName(const std::string& part, const std::string& finalPath) {
+Result<std::string> claimName(const std::string& part, const std::string& finalPath) {
   std::string target = finalPath;
   std::string lastError;
   for (int tries = 0; tries < kMaxTries; ++tries) {
     bool taken = false;
-    auto failed = platform::renameNoReplace(part, target, taken);
-    if (!failed) return {target, ""};
-    lastError = *failed;
+    auto renamed = platform::renameNoReplace(part, target, taken);
+    if (renamed) return target;
+    lastError = renamed.message();
     if (!taken) break;
     auto next = freePath(platform::parentPath(finalPath), baseName(finalPath), kExt);
     if (!next) break;
     target = *next;
   }
-  return {"", lastError};
+  return Error{lastError};
 }

@@ -65,7 +65,7 @@ void putCentral(std::string& out, const ZipEntry& entry, const Written& w) {
   out += entry.name;
 }
 
-ZipResult failure(std::string text) { return ZipResult{{}, std::move(text)}; }
+Error failure(std::string text) { return {std::move(text)}; }
 
 std::optional<PackedData> deflateWhole(std::string_view data) {
   Deflater deflater;
@@ -140,7 +140,7 @@ std::uint32_t zipCrc32(std::string_view data) {
   return static_cast<std::uint32_t>(crc);
 }
 
-ZipResult zipArchive(const std::vector<ZipEntry>& entries) {
+Result<std::string> zipArchive(const std::vector<ZipEntry>& entries) {
   if (entries.size() > kMaxEntries) return failure("zip: too many entries");
   std::string out;
   std::vector<Written> written;
@@ -177,5 +177,5 @@ ZipResult zipArchive(const std::vector<ZipEntry>& entries) {
   put32(out, static_cast<std::uint32_t>(centralSize));
   put32(out, static_cast<std::uint32_t>(centralStart));
   put16(out, 0);  // comment length
-  return ZipResult{std::move(out), {}};
+  return out;
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/result.h"
+
 // Data already compressed by a Deflater, with what the archive records of it.
 struct PackedData {
   std::string packed;  // raw Deflate
@@ -42,15 +44,9 @@ class Deflater {
   bool failed_ = false;
 };
 
-// The archive's bytes, or an error text naming what failed (bytes then empty).
-struct ZipResult {
-  std::string bytes;
-  std::string error;
-  bool ok() const { return error.empty(); }
-};
-
-// The entries are written in the given order.
-ZipResult zipArchive(const std::vector<ZipEntry>& entries);
+// The entries are written in the given order. The archive's bytes, or the system's own text of
+// what failed.
+Result<std::string> zipArchive(const std::vector<ZipEntry>& entries);
 
 // The CRC-32 of the ZIP format (the one zlib computes).
 std::uint32_t zipCrc32(std::string_view data);

@@ -35,7 +35,7 @@ ApiResult answer(const ApiHandler& api, const Request& request, std::string_view
   try {
     return api(request);
   } catch (const std::exception&) {
-    return ApiResult::error(std::string(failure));
+    return Error{std::string(failure)};
   }
 }
 
@@ -71,20 +71,21 @@ Reply apiRoute(const ApiHandler& api, const Request& request, std::string_view f
 
   ApiResult result = answer(api, request, failure);
   Reply reply;
-  switch (result.kind()) {
-    case ApiResult::Kind::Error:
-      reply = jsonReply(400, dumpJson(Json{{"error", result.text()}}));
-      break;
-    case ApiResult::Kind::Nothing:
-      reply = jsonReply(200, R"({"ok":true})");
-      break;
-    case ApiResult::Kind::Value:
-      reply = jsonReply(200, result.text());
-      break;
-    case ApiResult::Kind::ReplyValue:
-      reply.body = result.takeText();
-      reply.body += '\n';
-      break;
+  if (!result) {
+    reply = jsonReply(400, dumpJson(Json{{"error", result.message()}}));
+  } else {
+    switch (result->kind()) {
+      case Answer::Kind::Nothing:
+        reply = jsonReply(200, R"({"ok":true})");
+        break;
+      case Answer::Kind::Value:
+        reply = jsonReply(200, result->text());
+        break;
+      case Answer::Kind::ReplyValue:
+        reply.body = result->takeText();
+        reply.body += '\n';
+        break;
+    }
   }
   reply.set("Content-Type", "application/json; charset=utf-8");
   reply.set("Cache-Control", "no-store");

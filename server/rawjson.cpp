@@ -22,6 +22,8 @@
 #include <system_error>
 #include <thread>
 
+#include "server/utf8.h"
+
 namespace rawjson {
 
 enum class FirstValueReader::State : unsigned char {
@@ -68,30 +70,13 @@ const Byte* skipSpace(const Byte* p, const Byte* end) {
   return p;
 }
 
-// How a byte inside a string is treated. The lead bytes of UTF-8 sequences are sorted by the
-// length they announce; kTwoByte is the common case of Hebrew text. kEscaped marks the three
-// characters that the reply form writes as escapes.
-enum StringByte : Byte {
-  kPlain,
-  kQuote,
-  kBackslash,
-  kControl,
-  kTwoByte,
-  kLongerByte,
-  kNotLead,
-  kEscaped
-};
+// How a byte inside a string is treated. kEscaped marks the three characters that the reply form
+// writes as escapes.
+enum StringByte : Byte { kPlain, kQuote, kBackslash, kControl, kUtf8, kEscaped };
 
 constexpr std::array<Byte, 256> makeStringBytes(bool reply) {
   std::array<Byte, 256> table{};
-  for (int c = 0; c < 256; ++c) {
-    table[c] = c < 0x20   ? kControl
-               : c < 0x80 ? kPlain
-               : c < 0xC2 ? kNotLead
-               : c < 0xE0 ? kTwoByte
-               : c < 0xF5 ? kLongerByte
-                          : kNotLead;
-  }
+  for (int c = 0; c < 256; ++c) table[c] = c < 0x20 ? kControl : c < 0x80 ? kPlain : kUtf8;
   table['"'] = kQuote;
   table['\\'] = kBackslash;
   if (reply) table['<'] = table['>'] = table['&'] = kEscaped;
@@ -137,23 +122,6 @@ std::string_view replacementOf(Byte c) {
   return c == '<' ? "\\u003c" : c == '>' ? "\\u003e" : "\\u0026";
 }
 
-// The end of the three- or four-byte UTF-8 sequence at p, or nullptr when it is not one by
-// RFC 3629: overlong forms, surrogates encoded in UTF-8 and code points past U+10FFFF are refused.
-// The caller has checked that the whole sequence is there.
-const Byte* skipLongUtf8(const Byte* p) {
-  const Byte lead = p[0];
-  const std::size_t length = lead < 0xF0 ? 3 : 4;
-  Byte low = 0x80, high = 0xBF;  // the allowed range of the second byte
-  if (lead == 0xE0) low = 0xA0;
-  if (lead == 0xED) high = 0x9F;
-  if (lead == 0xF0) low = 0x90;
-  if (lead == 0xF4) high = 0x8F;
-  if (p[1] < low || p[1] > high) return nullptr;
-  for (std::size_t i = 2; i < length; ++i)
-    if ((p[i] & 0xC0) != 0x80) return nullptr;
-  return p + length;
-}
-
 enum class Piece { Closed, More, Fault };
 
 // Where the compact form stands: the first byte not written yet, and the output.
@@ -197,12 +165,19 @@ Piece readString(const Byte*& p, const Byte* const end, Writer& writer) {
       return Piece::Closed;
     }
     const Byte kind = kinds[c];
-    if (kind == kTwoByte) {
+    if (kind == kUtf8) {
+      // Hebrew text is a run of such sequences, each checked by the rules of server/utf8.h and
+      // read here without going back to the scan.
       do {
-        if (end - p < 2) return Piece::More;
-        if ((p[1] & 0xC0) != 0x80) return Piece::Fault;
-        p += 2;
-      } while (p != end && kinds[*p] == kTwoByte);
+        const std::size_t length =
+            utf8Length({reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)});
+        if (length == kUtf8Cut) return Piece::More;
+        if (length == 0) return Piece::Fault;
+        // U+2028 and U+2029 are E2 80 A8 and E2 80 A9.
+        if (kReply && length == 3 && p[0] == 0xE2 && p[1] == 0x80 && (p[2] == 0xA8 || p[2] == 0xA9))
+          writer.replace(p, 3, p[2] == 0xA8 ? "\\u2028" : "\\u2029");
+        p += length;
+      } while (p != end && *p >= 0x80);
     } else if (kind == kBackslash) {
       // Any four hex digits are an escape, lone surrogates included.
       if (end - p < 2) return Piece::More;
@@ -217,19 +192,11 @@ Piece readString(const Byte*& p, const Byte* const end, Writer& writer) {
       } else {
         return Piece::Fault;
       }
-    } else if (kind == kLongerByte) {
-      if (end - p < (c < 0xF0 ? 3 : 4)) return Piece::More;
-      const Byte* next = skipLongUtf8(p);
-      if (next == nullptr) return Piece::Fault;
-      // U+2028 and U+2029 are E2 80 A8 and E2 80 A9.
-      if (kReply && c == 0xE2 && p[1] == 0x80 && (p[2] == 0xA8 || p[2] == 0xA9))
-        writer.replace(p, 3, p[2] == 0xA8 ? "\\u2028" : "\\u2029");
-      p = next;
     } else if (kReply && kind == kEscaped) {
       writer.replace(p, 1, replacementOf(c));
       ++p;
     } else {
-      return Piece::Fault;  // a control character, which must be escaped, or a stray UTF-8 byte
+      return Piece::Fault;  // a control character, which must be escaped
     }
   }
 }

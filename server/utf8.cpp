@@ -1,23 +1,12 @@
 #include "server/utf8.h"
 
 std::size_t decodeUtf8(std::string_view text, char32_t& code, Utf8Check check) {
-  if (text.empty()) return 0;
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char b = byte(0);
-  std::size_t len = b < 0x80             ? 1
-                    : (b & 0xE0) == 0xC0 ? 2
-                    : (b & 0xF0) == 0xE0 ? 3
-                    : (b & 0xF8) == 0xF0 ? 4
-                                         : 0;
-  if (len == 0 || len > text.size()) return 0;
-  code = len == 1 ? b : len == 2 ? b & 0x1F : len == 3 ? b & 0x0F : b & 0x07;
-  for (std::size_t k = 1; k < len; ++k) {
-    if ((byte(k) & 0xC0) != 0x80) return 0;
-    code = code << 6 | (byte(k) & 0x3F);
-  }
-  if (check == Utf8Check::FormOnly) return len;
-  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < kSmallest[len] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  const std::size_t len = utf8Length(text, check);
+  if (len == 0 || len == kUtf8Cut) return 0;
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  static constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  code = byte(0) & kLeadBits[len];
+  for (std::size_t k = 1; k < len; ++k) code = code << 6 | (byte(k) & 0x3F);
   return len;
 }
 

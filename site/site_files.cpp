@@ -28,9 +28,10 @@ std::optional<std::vector<CentralAd>> objectForm(std::string_view file) {
 
 Fetcher siteFetcher() {
   return [](const std::string& address) -> std::optional<std::string> {
-    platform::Fetched got = platform::fetch(address);
-    if (got.failure) return std::nullopt;
-    return std::move(got.body);
+    // The news are made the same way whatever failed, so the reason goes no further.
+    auto got = platform::fetch(address);
+    if (!got) return std::nullopt;
+    return std::move(*got);
   };
 }
 

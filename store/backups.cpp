@@ -35,7 +35,7 @@ void keepDailyCopy(std::string_view bytes) {
   std::string path = backupPath(platform::localDate());
   // A status that cannot be read might hide an existing copy, which must never be replaced.
   if (platform::pathStatus(path) != platform::PathStatus::Missing) return;
-  if (writeFileSafe(path, bytes)) return;
+  if (!writeFileSafe(path, bytes)) return;
   trimBackups();
 }
 

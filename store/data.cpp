@@ -49,17 +49,17 @@ ApiResult apiState(const Request&) {
   member("version");
   rawjson::appendCompact(reply, dumpJson(Json(app().Version)));
   reply += '}';
-  return ApiResult::replyJson(std::move(reply));
+  return Answer::replyJson(std::move(reply));
 }
 
 ApiResult apiData(const Request& request) {
   auto bytes = bodyValue(request);
-  if (!bytes) return ApiResult::error(kBadBody);
+  if (!bytes) return Error{kBadBody};
 
   std::lock_guard held(dataLock());
-  if (writeFileSafe(dataPath(), *bytes)) return ApiResult::error(kSaveFailed);
+  if (!writeFileSafe(dataPath(), *bytes)) return Error{kSaveFailed};
   keepDailyCopy(*bytes);
-  return ApiResult::nothing();
+  return Answer::nothing();
 }
 
 ApiResult apiBackups(const Request&) {
@@ -67,24 +67,24 @@ ApiResult apiBackups(const Request&) {
   for (const BackupEntry& entry : listBackups()) {
     list.push_back(Json{{"day", entry.day}, {"size", entry.size}});
   }
-  return ApiResult::value(list);
+  return Answer::value(list);
 }
 
 ApiResult apiBackupRead(const Request& request) {
   std::string day;
-  if (readBody(request, [&](const Fields& f) { return f.text("day", day); }))
-    return ApiResult::error(kNotFound);
-  if (!isDay(day)) return ApiResult::error(kNotFound);
+  if (!readBody(request, [&](const Fields& f) { return f.text("day", day); }))
+    return Error{kNotFound};
+  if (!isDay(day)) return Error{kNotFound};
   std::string reply;
-  if (!appendStoredReply(backupPath(day), reply)) return ApiResult::error(kNotFound);
-  return ApiResult::replyJson(std::move(reply));
+  if (!appendStoredReply(backupPath(day), reply)) return Error{kNotFound};
+  return Answer::replyJson(std::move(reply));
 }
 
 ApiResult apiDraft(const Request& request) {
   auto bytes = bodyValue(request);
-  if (!bytes) return ApiResult::error(kBadBody);
+  if (!bytes) return Error{kBadBody};
   // Two overlapping drafts would otherwise share one temporary file.
   std::lock_guard held(dataLock());
-  if (auto failed = writeFileSafe(draftPath(), *bytes)) return ApiResult::error(*failed);
-  return ApiResult::nothing();
+  if (auto written = writeFileSafe(draftPath(), *bytes); !written) return written.error();
+  return Answer::nothing();
 }

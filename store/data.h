@@ -13,6 +13,7 @@ std::string draftPath();  // configDir / "draft.json"
 
 ApiResult apiState(const Request& request);
 ApiResult apiData(const Request& request);
+// Its failure to write is the system's own text; the other routes' errors are the user's words.
 ApiResult apiDraft(const Request& request);
 ApiResult apiBackups(const Request& request);
 ApiResult apiBackupRead(const Request& request);

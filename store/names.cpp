@@ -89,7 +89,7 @@ std::optional<std::string> writeNewFile(const std::string& folder, const std::st
   std::optional<std::string> random = platform::randomHex(6);
   if (!random) return std::nullopt;
   std::string temporary = platform::joinPath(folder, base + ext + "." + *random + ".part");
-  if (platform::writeFileSynced(temporary, bytes)) {
+  if (!platform::writeFileSynced(temporary, bytes)) {
     platform::removeFile(temporary);
     return std::nullopt;
   }
@@ -97,7 +97,7 @@ std::optional<std::string> writeNewFile(const std::string& folder, const std::st
     std::string path = candidate(folder, base, ext, counter);
     if (platform::pathStatus(path) != platform::PathStatus::Missing) continue;
     bool taken = false;
-    if (!platform::renameNoReplace(temporary, path, taken)) {
+    if (platform::renameNoReplace(temporary, path, taken)) {
       platform::syncFolder(folder);
       return path;
     }

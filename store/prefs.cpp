@@ -14,8 +14,9 @@ std::mutex prefsMutex;
 
 std::string prefsPath() { return platform::joinPath(configDir(), "prefs.json"); }
 
-ApiResult saved(platform::Failure failure) {
-  return failure ? ApiResult::error(*failure) : ApiResult::nothing();
+ApiResult saved(const Result<void>& written) {
+  if (!written) return written.error();
+  return Answer::nothing();
 }
 
 }  // namespace
@@ -32,7 +33,7 @@ Prefs loadPrefs(const PrefsLock&) {
   return text ? parsePrefs(*text) : Prefs{};
 }
 
-platform::Failure savePrefs(const PrefsLock&, const Prefs& prefs) {
+Result<void> savePrefs(const PrefsLock&, const Prefs& prefs) {
   return writeFileSafe(prefsPath(), prefsText(prefs));
 }
 
@@ -45,8 +46,8 @@ ApiResult apiAccept(const Request&) {
 
 ApiResult apiAdSeen(const Request& request) {
   std::string id;
-  if (auto bad = readBody(request, [&](const Fields& f) { return f.text("id", id); }))
-    return ApiResult::error(*bad);
+  if (auto read = readBody(request, [&](const Fields& f) { return f.text("id", id); }); !read)
+    return read.error();
   PrefsLock held;
   Prefs prefs = loadPrefs(held);
   if (!id.empty() && id.size() < kMaxIdBytes) prefs.Seen[id] = true;

@@ -24,7 +24,8 @@ Prefs loadPrefs();
 // The same, for a caller that already holds the lock.
 Prefs loadPrefs(const PrefsLock& held);
 // Writes "prefs.json" safely; the write's failure, with the system's own text.
-platform::Failure savePrefs(const PrefsLock& held, const Prefs& prefs);
+Result<void> savePrefs(const PrefsLock& held, const Prefs& prefs);
 
+// Both fail with the system's own text of a failed write; the page ignores them.
 ApiResult apiAccept(const Request& request);
 ApiResult apiAdSeen(const Request& request);

@@ -13,25 +13,25 @@ struct BackupRequest {
 
 std::optional<BackupRequest> readBackupRequest(const Request& request) {
   BackupRequest backup;
-  auto bad = readBody(request, [&](const Fields& f) {
+  auto read = readBody(request, [&](const Fields& f) {
     if (auto data = f.raw("data")) backup.data = *data;
     return f.text("name", backup.name);
   });
-  if (bad) return std::nullopt;
+  if (!read) return std::nullopt;
   return backup;
 }
 
 ApiResult savedAt(const std::optional<std::string>& path) {
-  if (!path) return ApiResult::error(kSaveFailed);
-  return ApiResult::value(Json{{"path", *path}});
+  if (!path) return Error{kSaveFailed};
+  return Answer::value(Json{{"path", *path}});
 }
 
 }  // namespace
 
 ApiHandler apiBackupFile(OpenPath selectInFolder) {
-  return [selectInFolder = std::move(selectInFolder)](const Request& request) {
+  return [selectInFolder = std::move(selectInFolder)](const Request& request) -> ApiResult {
     auto backup = readBackupRequest(request);
-    if (!backup) return ApiResult::error(kBadBody);
+    if (!backup) return Error{kBadBody};
     auto path =
         writeNewFile(outputDir(), safeName(backup->name, app().Title), app().Ext, backup->data);
     if (path) selectInFolder(*path);
@@ -40,11 +40,12 @@ ApiHandler apiBackupFile(OpenPath selectInFolder) {
 }
 
 ApiHandler apiCsv(OpenPath openFile) {
-  return [openFile = std::move(openFile)](const Request& request) {
+  return [openFile = std::move(openFile)](const Request& request) -> ApiResult {
     std::string name, text;
-    if (auto bad = readBody(
-            request, [&](const Fields& f) { return f.text("name", name) && f.text("text", text); }))
-      return ApiResult::error(*bad);
+    if (auto read = readBody(
+            request, [&](const Fields& f) { return f.text("name", name) && f.text("text", text); });
+        !read)
+      return read.error();
     auto path =
         writeNewFile(outputDir(), safeName(name, app().Title), ".csv", "\xEF\xBB\xBF" + text);
     if (path) openFile(*path);

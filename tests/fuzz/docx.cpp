@@ -17,11 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   Doc doc;
   if (!decodeDocHead(value->value(), doc)) return 0;
   // As the route writes it: the blocks read one at a time from the text.
-  ZipResult package = makeDocxAt(
+  Result<std::string> package = makeDocxAt(
       doc.Title, doc.Credit, [&](const auto& take) { forEachBlock(value->value(), take); },
       std::chrono::system_clock::time_point{});
   if (!package.ok()) return 0;
-  auto entries = unzip::read(package.bytes);
+  auto entries = unzip::read(*package);
   FUZZ_CHECK(entries && !entries->empty());
   for (const auto& entry : *entries) {
     if (!entry.name.ends_with(".xml") && !entry.name.ends_with(".rels")) continue;

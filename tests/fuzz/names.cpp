@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   for (int i = 1; i <= taken + 1; ++i) {
     std::string file = i == 1 ? clean + ".csv" : clean + " (" + std::to_string(i) + ").csv";
     expected = platform::joinPath(folder(), file);
-    if (i <= taken) FUZZ_CHECK(!platform::writeFileSynced(expected, "x"));
+    if (i <= taken) FUZZ_CHECK(platform::writeFileSynced(expected, "x").ok());
   }
   auto path = freePath(folder(), clean, ".csv");
   FUZZ_CHECK(path && *path == expected);

@@ -19,11 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   std::int64_t integer = 0;
   bool flag = false;
   std::vector<std::string> texts;
-  auto bad = readBody(request, [&](const Fields& f) {
+  auto read = readBody(request, [&](const Fields& f) {
     return f.text("name", text) && f.integer("size", integer) && f.boolean("b", flag) &&
            f.texts("parts", texts);
   });
-  if (!bad) {
+  if (read) {
     auto value = JsonText::first(request.body);
     FUZZ_CHECK(value && (value->value().front() == '{' || value->value() == "null"));
   }

@@ -26,9 +26,9 @@ const sys_seconds kTime = sys_days{2024y / 2 / 29} + 23h + 59min + 58s;
 
 std::vector<ReadEntry> build(const std::string& title, const std::string& credit,
                              const std::vector<DocBlock>& blocks) {
-  ZipResult result = makeDocxAt(title, credit, eachOf(blocks), kTime + 900ms);
-  EXPECT_TRUE(result.ok()) << result.error;
-  return result.ok() ? readZip(result.bytes) : std::vector<ReadEntry>{};
+  Result<std::string> result = makeDocxAt(title, credit, eachOf(blocks), kTime + 900ms);
+  EXPECT_TRUE(result.ok()) << result.message();
+  return result.ok() ? readZip(*result) : std::vector<ReadEntry>{};
 }
 
 std::string part(const std::vector<ReadEntry>& entries, const std::string& name) {
@@ -197,12 +197,13 @@ TEST(DocxPackageTest, EachDocumentStartsItsOwnList) {
 TEST(DocxPackageTest, DocumentsBuiltAtOnceEachNumberFromOne) {
   auto worker = [](const std::string& img, std::size_t count, std::vector<std::string>& failures) {
     for (int round = 0; round < 30; ++round) {
-      ZipResult result = makeDocx("", "", {pictures(std::vector<std::string>(count, img))});
+      Result<std::string> result =
+          makeDocx("", "", {pictures(std::vector<std::string>(count, img))});
       if (!result.ok()) {
-        failures.push_back(result.error);
+        failures.push_back(result.message());
         continue;
       }
-      auto got = names(readZip(result.bytes));
+      auto got = names(readZip(*result));
       std::vector<std::string> want = kFixed;
       const std::string ext = img == kPng ? "png" : "jpg";
       for (std::size_t n = 1; n <= count; ++n)
@@ -221,9 +222,8 @@ TEST(DocxPackageTest, DocumentsBuiltAtOnceEachNumberFromOne) {
 
 TEST(DocxPackageTest, ZipFailureIsTheError) {
   // 7 fixed entries and 65528 pictures pass what a ZIP without its 64-bit extension can count.
-  ZipResult result = makeDocx("", "", {pictures(std::vector<std::string>(65528, kPng))});
+  Result<std::string> result = makeDocx("", "", {pictures(std::vector<std::string>(65528, kPng))});
   EXPECT_FALSE(result.ok());
-  EXPECT_TRUE(result.bytes.empty());
 }
 
 }  // namespace

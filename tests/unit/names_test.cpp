@@ -90,8 +90,8 @@ TEST_F(Folder, WriteNewFileReportsAFolderThatCannotHoldIt) {
 
 TEST_F(Folder, WriteFileSafeCreatesTheFolderAndLeavesNoTemporaryFile) {
   std::string target = path("a/b/data.json");
-  ASSERT_FALSE(writeFileSafe(target, "{}"));
-  ASSERT_FALSE(writeFileSafe(target, "[1]"));
+  ASSERT_TRUE(writeFileSafe(target, "{}").ok());
+  ASSERT_TRUE(writeFileSafe(target, "[1]").ok());
   EXPECT_EQ(platform::readFile(target), "[1]");
   EXPECT_FALSE(fs::exists(target + ".tmp"));
   EXPECT_EQ(fs::status(dir / "a").permissions() & fs::perms::all, fs::perms(0755));
@@ -99,17 +99,17 @@ TEST_F(Folder, WriteFileSafeCreatesTheFolderAndLeavesNoTemporaryFile) {
 
 TEST_F(Folder, WriteFileSafeKeepsTheOldFileWhenTheWriteFails) {
   std::string target = path("data.json");
-  ASSERT_FALSE(writeFileSafe(target, "old"));
+  ASSERT_TRUE(writeFileSafe(target, "old").ok());
   fs::create_directory(target + ".tmp");  // the temporary file cannot be made
-  auto failed = writeFileSafe(target, "new");
-  ASSERT_TRUE(failed);
-  EXPECT_NE(failed->find("data.json.tmp"), std::string::npos) << *failed;
+  auto written = writeFileSafe(target, "new");
+  ASSERT_FALSE(written.ok());
+  EXPECT_NE(written.message().find("data.json.tmp"), std::string::npos) << written.message();
   EXPECT_EQ(platform::readFile(target), "old");
 }
 
 TEST_F(Folder, WriteFileSafeReportsAFileWhereTheFolderShouldBe) {
   touch("cfg");
-  EXPECT_TRUE(writeFileSafe(path("cfg/data.json"), "{}"));
+  EXPECT_FALSE(writeFileSafe(path("cfg/data.json"), "{}").ok());
 }
 
 }  // namespace

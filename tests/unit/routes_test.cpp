@@ -82,7 +82,7 @@ std::string header(const Reply& reply, std::string_view name) {
 }
 
 TEST(ApiRoute, ChecksTheTokenFirstThenTheMethod) {
-  auto ok = [](const Request&) { return ApiResult::nothing(); };
+  auto ok = [](const Request&) { return Answer::nothing(); };
   std::string upper = sessionToken();
   for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   struct Case {
@@ -109,13 +109,13 @@ TEST(ApiRoute, ChecksTheTokenFirstThenTheMethod) {
 
 TEST(ApiRoute, WritesResultsAndErrorsAsJSON) {
   Request r = apiRequest("POST", sessionToken());
-  Reply error = apiRoute([](const Request&) { return ApiResult::error(kBadBody); }, r);
+  Reply error = apiRoute([](const Request&) { return Error{kBadBody}; }, r);
   EXPECT_EQ(error.status, 400);
   EXPECT_EQ(error.body, std::string("{\"error\":\"") + kBadBody + "\"}\n");
   EXPECT_EQ(header(error, "Content-Type"), "application/json; charset=utf-8");
   EXPECT_EQ(header(error, "Cache-Control"), "no-store");
 
-  Reply value = apiRoute([](const Request&) { return ApiResult::json(R"({"b": [1, "<"]})"); }, r);
+  Reply value = apiRoute([](const Request&) { return Answer::json(R"({"b": [1, "<"]})"); }, r);
   EXPECT_EQ(value.status, 200);
   EXPECT_EQ(value.body, "{\"b\":[1,\"\\u003c\"]}\n");
   EXPECT_FALSE(value.close);
@@ -124,7 +124,7 @@ TEST(ApiRoute, WritesResultsAndErrorsAsJSON) {
 TEST(ApiRoute, ClosesTheConnectionAfterABodyCutAtTheCap) {
   Request r = apiRequest("POST", sessionToken());
   r.bodyCut = true;
-  EXPECT_TRUE(apiRoute([](const Request&) { return ApiResult::nothing(); }, r).close);
+  EXPECT_TRUE(apiRoute([](const Request&) { return Answer::nothing(); }, r).close);
 }
 
 TEST(ApiRoute, AnswersTheRoutesFailureMessageWhenTheHandlerThrows) {
@@ -139,7 +139,7 @@ TEST(ApiRoute, AnswersTheRoutesFailureMessageWhenTheHandlerThrows) {
     Reply reply = apiRoute(
         [&](const Request&) -> ApiResult {
           raise();
-          return ApiResult::nothing();
+          return Answer::nothing();
         },
         r, kPdfFailed);
     EXPECT_EQ(reply.status, 400);
@@ -195,10 +195,10 @@ TEST(ReadBody, DecodesTheFirstValueWithMembersMatchedWithoutCase) {
     Request r;
     r.body = c.body;
     std::string url;
-    auto error = readBody(r, [&](const Fields& f) { return f.text("url", url); });
-    EXPECT_EQ(!error, c.ok) << c.body;
-    if (error) {
-      EXPECT_EQ(*error, kBadBody);
+    auto read = readBody(r, [&](const Fields& f) { return f.text("url", url); });
+    EXPECT_EQ(read.ok(), c.ok) << c.body;
+    if (!read) {
+      EXPECT_EQ(read.message(), kBadBody);
     } else {
       EXPECT_EQ(url, c.url) << c.body;
     }

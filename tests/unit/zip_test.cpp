@@ -33,11 +33,11 @@ TEST(ZipTest, EntriesReadBackInOrder) {
                                          {"empty", ""},
                                          {"word/media/pic1.png", random},
                                          {"dir/repeated.txt", repeated}};
-  ZipResult result = zipArchive(entries);
-  ASSERT_TRUE(result.ok()) << result.error;
-  EXPECT_LT(result.bytes.size(), random.size() + repeated.size() / 100);
+  Result<std::string> result = zipArchive(entries);
+  ASSERT_TRUE(result.ok()) << result.message();
+  EXPECT_LT(result->size(), random.size() + repeated.size() / 100);
 
-  auto read = readZip(result.bytes);
+  auto read = readZip(*result);
   ASSERT_EQ(read.size(), entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     EXPECT_EQ(read[i].name, entries[i].name);
@@ -46,9 +46,9 @@ TEST(ZipTest, EntriesReadBackInOrder) {
 }
 
 TEST(ZipTest, NoEntriesIsTheEndRecordAlone) {
-  ZipResult result = zipArchive({});
+  Result<std::string> result = zipArchive({});
   ASSERT_TRUE(result.ok());
-  EXPECT_EQ(result.bytes, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+  EXPECT_EQ(*result, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
 }
 
 TEST(ZipTest, RefusesWhatTheFormatCannotHoldWithoutZip64) {
@@ -63,9 +63,8 @@ TEST(ZipTest, RefusesWhatTheFormatCannotHoldWithoutZip64) {
       {"a name of 65536 bytes", {{longName, "x"}}},
   };
   for (const Case& c : cases) {
-    ZipResult result = zipArchive(c.entries);
+    Result<std::string> result = zipArchive(c.entries);
     EXPECT_FALSE(result.ok()) << c.what;
-    EXPECT_TRUE(result.bytes.empty()) << c.what;
   }
   EXPECT_TRUE(zipArchive(std::vector<ZipEntry>(65534, ZipEntry{"a", ""})).ok());
 }

@@ -33,7 +33,7 @@ std::string scratch(const std::string& name) {
   std::string dir = joinPath(tempDir(), "plim-win-test-" + name + "-תיקייה");
   for (const auto& entry : listFolder(dir)) removeFile(joinPath(dir, entry));
   ::RemoveDirectoryW(widen(dir).c_str());
-  EXPECT_EQ(makeDirs(dir), std::nullopt);
+  EXPECT_TRUE(makeDirs(dir).ok());
   return dir;
 }
 
@@ -107,17 +107,17 @@ TEST(Win32Folders, PathsJoinAndSplitTheWindowsWay) {
 
 TEST(Win32Files, HebrewNamesAreWrittenReadListedAndRemoved) {
   std::string dir = joinPath(scratch("files"), "עוד\\ועוד");
-  ASSERT_EQ(makeDirs(dir), std::nullopt);
+  ASSERT_TRUE(makeDirs(dir).ok());
   std::string path = joinPath(dir, "גיבוי קופה.plim");
-  ASSERT_EQ(writeFileSynced(path, "שלום"), std::nullopt);
+  ASSERT_TRUE(writeFileSynced(path, "שלום").ok());
   EXPECT_EQ(readFile(path), "שלום");
   EXPECT_EQ(fileSize(path), std::optional<std::uint64_t>(8));
   EXPECT_EQ(listFolder(dir), std::vector<std::string>{"גיבוי קופה.plim"});
   bool exists = false;
-  EXPECT_NE(createFileExclusive(path, "x", exists), std::nullopt);
+  EXPECT_FALSE(createFileExclusive(path, "x", exists).ok());
   EXPECT_TRUE(exists);
   EXPECT_EQ(readFile(path), "שלום");
-  EXPECT_EQ(removeFile(path), std::nullopt);
+  EXPECT_TRUE(removeFile(path).ok());
   EXPECT_EQ(pathStatus(path), PathStatus::Missing);
   EXPECT_EQ(pathStatus(joinPath(path, "under a file")), PathStatus::Missing);
   EXPECT_EQ(readFile(path), std::nullopt);
@@ -128,28 +128,28 @@ TEST(Win32Files, RenameReplacesAndRenameNoReplaceRefuses) {
   std::string from = joinPath(dir, "מכירות 5.3.2024.pdf.part.pdf");
   std::string to = joinPath(dir, "מכירות 5.3.2024.pdf");
 
-  ASSERT_EQ(writeFileSynced(to, "old"), std::nullopt);
-  ASSERT_EQ(writeFileSynced(from, "new"), std::nullopt);
-  EXPECT_EQ(renameReplace(from, to), std::nullopt);
+  ASSERT_TRUE(writeFileSynced(to, "old").ok());
+  ASSERT_TRUE(writeFileSynced(from, "new").ok());
+  EXPECT_TRUE(renameReplace(from, to).ok());
   EXPECT_EQ(readFile(to), "new");
   EXPECT_EQ(pathStatus(from), PathStatus::Missing);
 
-  ASSERT_EQ(writeFileSynced(from, "newer"), std::nullopt);
+  ASSERT_TRUE(writeFileSynced(from, "newer").ok());
   bool exists = false;
   auto refused = renameNoReplace(from, to, exists);
-  ASSERT_NE(refused, std::nullopt);
+  ASSERT_FALSE(refused.ok());
   EXPECT_TRUE(exists);
-  EXPECT_NE(refused->find("MoveFileExW"), std::string::npos) << *refused;
+  EXPECT_NE(refused.message().find("MoveFileExW"), std::string::npos) << refused.message();
   EXPECT_EQ(readFile(to), "new");
   EXPECT_EQ(readFile(from), "newer");
 
   std::string free = joinPath(dir, "מכירות (2).pdf");
-  EXPECT_EQ(renameNoReplace(from, free, exists), std::nullopt);
+  EXPECT_TRUE(renameNoReplace(from, free, exists).ok());
   EXPECT_FALSE(exists);
   EXPECT_EQ(readFile(free), "newer");
 
   // A rename that fails for another reason is not mistaken for a taken name.
-  EXPECT_NE(renameNoReplace(joinPath(dir, "missing"), joinPath(dir, "y"), exists), std::nullopt);
+  EXPECT_FALSE(renameNoReplace(joinPath(dir, "missing"), joinPath(dir, "y"), exists).ok());
   EXPECT_FALSE(exists);
 }
 
