@@ -40,6 +40,16 @@ export function backupsOf(plim) {
   return path.join(plim.configDir, 'backups');
 }
 
+// A save of the data document with the body as it stands.
+export function saveData(plim, body) {
+  return plim.api('/api/data', body);
+}
+
+// The daily copy of today, on the calendar of the time zone.
+export function todayCopy(plim, timeZone) {
+  return path.join(backupsOf(plim), `data-${localDay(timeZone)}.json`);
+}
+
 // Posts a body that breaks off: the header announces `announced` bytes, only `sent` follow, then
 // the client stops sending. Resolves with the raw reply text (empty when none came).
 export function postBrokenOff(plim, route, sent, announced) {
