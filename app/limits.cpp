@@ -1,22 +1,27 @@
 // The time limits of one build, compiled once per executable like its identity.
 #include "app/limits.h"
 
+using namespace std::chrono_literals;
+
 const Limits& limits() {
-  using std::chrono::milliseconds;
 #ifdef PLIM_SHORT_LIMITS
   // tests/e2e/lib/harness.mjs (SHORT) holds the same figures.
-  static const Limits shortened{milliseconds(250),
-                                milliseconds(5000),
-                                milliseconds(1000),
-                                milliseconds(25),
-                                {milliseconds(2000), milliseconds(3000), milliseconds(3000)}};
+  static const Limits shortened{
+      .watchLook = 250ms,
+      .watchIdle = 5s,
+      .probeLimit = 1s,
+      .retryWait = 25ms,
+      .connection = {.header = 2s, .bodyPause = 3s, .reply = 3s},
+  };
   return shortened;
 #else
-  static const Limits real{milliseconds(5000),
-                           milliseconds(45000),
-                           milliseconds(3000),
-                           milliseconds(250),
-                           {milliseconds(10000), milliseconds(60000), milliseconds(60000)}};
+  static const Limits real{
+      .watchLook = 5s,
+      .watchIdle = 45s,
+      .probeLimit = 3s,
+      .retryWait = 250ms,
+      .connection = {.header = 10s, .bodyPause = 60s, .reply = 60s},
+  };
   return real;
 #endif
 }
