@@ -92,6 +92,7 @@ std::unique_ptr<Listener> takeAddress() {
 void run() {
   auto listener = takeAddress();
   if (!listener) return;
+  platform::returnLargeBlocks();
   std::thread([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     openMain();

@@ -33,11 +33,13 @@ ApiHandler apiDocx(OpenPath openFile) {
     auto read = readBody(request, [&](const Fields& f) {
       std::string name;
       Doc head;
+      std::string_view docText = "null";
       bool ok = f.text("name", name) && f.each("doc", [&](std::string_view doc) {
         head = Doc();
+        docText = doc;
         return decodeDocHead(doc, head);
       });
-      if (ok) saved = save(name, head, f.find("doc").value_or("null"), openFile);
+      if (ok) saved = save(name, head, docText, openFile);
       return ok;
     });
     if (!read) return read.error();

@@ -143,7 +143,7 @@ bool forEachBlock(std::string_view value, const DocBlockTake& take) {
 bool decodeDocHead(std::string_view value, Doc& doc) {
   Fields f(value);
   return f.isRecord() && f.text("title", doc.Title) && f.text("credit", doc.Credit) &&
-         f.items("blocks", [](Item) { return true; });
+         f.each("blocks", [](std::string_view blocks) { return blocks.starts_with('['); });
 }
 
 bool decodeDoc(std::string_view value, Doc& doc) {

@@ -94,8 +94,7 @@ Deflater::~Deflater() {
 
 void Deflater::write(std::string_view piece) {
   if (failed_ || piece.empty()) return;
-  out_.crc = static_cast<std::uint32_t>(
-      crc32_combine(out_.crc, zipCrc32(piece), static_cast<z_off_t>(piece.size())));
+  out_.crc = zipCrc32(piece, out_.crc);
   out_.size += piece.size();
   failed_ = !run(piece, Z_NO_FLUSH);
 }
@@ -130,8 +129,8 @@ bool Deflater::run(std::string_view piece, int flush) {
   }
 }
 
-std::uint32_t zipCrc32(std::string_view data) {
-  uLong crc = crc32(0L, Z_NULL, 0);
+std::uint32_t zipCrc32(std::string_view data, std::uint32_t seed) {
+  uLong crc = seed;
   for (std::size_t done = 0; done < data.size();) {
     std::size_t slice = std::min(kSlice, data.size() - done);
     crc = crc32(crc, reinterpret_cast<const Bytef*>(data.data() + done), static_cast<uInt>(slice));

@@ -49,4 +49,5 @@ class Deflater {
 Result<std::string> zipArchive(const std::vector<ZipEntry>& entries);
 
 // The CRC-32 of the ZIP format (the one zlib computes).
-std::uint32_t zipCrc32(std::string_view data);
+// `seed`: the CRC of the data before, so that data in pieces gives the CRC of the whole.
+std::uint32_t zipCrc32(std::string_view data, std::uint32_t seed = 0);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/thread.h"
 #include "server/ascii.h"
 #include "server/json_body.h"
 #include "server/request_head.h"
@@ -263,7 +264,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     setIdle(false);
     auto self = shared_from_this();
     try {
-      std::thread([self]() mutable {
+      platform::startThread([self]() mutable {
         std::optional<Reply> reply;
         try {
           // Here rather than on the thread of all connections: the rest of the check can take a
@@ -279,7 +280,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
         asio::post(io, [self = std::move(self), reply = std::move(*reply)]() mutable {
           self->write(std::move(reply));
         });
-      }).detach();
+      });
     } catch (const std::system_error&) {
       // No thread to be had just now: this request is refused, the server goes on.
       Reply busy = plainText(503, "busy");
@@ -407,7 +408,6 @@ int Listener::port() const { return impl_->acceptor.local_endpoint().port(); }
 
 void Listener::serve(const ConnectionLimits& limits, const RootHandler& handler,
                      const JsonBodyFilter& checkJsonBody) {
-  platform::returnLargeBlocks();
   std::size_t files = platform::raiseOpenFileLimit();
   impl_->most = std::clamp<std::size_t>(files > kReservedFiles ? files - kReservedFiles : 1, 1,
                                         kMostConnections);

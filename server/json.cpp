@@ -96,8 +96,15 @@ std::string dumpJson(const Json& value) {
 std::optional<JsonText> JsonText::first(std::string_view text) {
   JsonText out;
   out.source_ = text;
-  if (auto repaired = repairedUtf8(text)) out.repaired_ = std::move(*repaired);
-  auto extent = rawjson::firstValue(out.repaired_.empty() ? text : out.repaired_);
+  // The scanner checks the UTF-8 of what it reads, so valid text needs no pass of its own: only a
+  // text it refuses is repaired and read again.
+  auto extent = rawjson::firstValue(text);
+  if (!extent) {
+    auto repaired = repairedUtf8(text);
+    if (!repaired) return std::nullopt;
+    out.repaired_ = std::move(*repaired);
+    extent = rawjson::firstValue(out.repaired_);
+  }
   if (!extent) return std::nullopt;
   out.begin_ = extent->begin;
   out.end_ = extent->end;
