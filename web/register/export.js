@@ -43,7 +43,3 @@ function wireExport() {
     });
   });
 }
-
-// Wired here rather than in start.js, which this file comes before: the page's elements already
-// exist when the joined script runs.
-wireExport();

@@ -6,6 +6,7 @@ function drawSales() {
   drawChips();
   drawTiles();
   drawCart();
+  drawToday();
   drawLast();
 }
 
@@ -60,13 +61,18 @@ function drawCart() {
   $("items").innerHTML = html || h("p", { class: "mini empty" }, "לוחצים על מוצר כדי להוסיף");
   $("tot").textContent = money(t.total);
   $("discTxt").textContent = DISC !== 0 ? "הנחה " + money(DISC) + " (מתוך " + money(t.sub) + ")" : "";
+  var pay = document.querySelectorAll(".paygrid [data-m]");
+  for (var k = 0; k < pay.length; k++) pay[k].disabled = CART.length === 0;
+  cartDrawn();
+}
+
+// Today's counters: a walk over every stored sale, so drawn with the sales rather than with each
+// change of the cart.
+function drawToday() {
   var day = Core.today();
   var s = Core.summary(D, day, day);
   $("tdN").textContent = s.n + " מכירות";
   $("tdT").textContent = money(s.total);
-  var pay = document.querySelectorAll(".paygrid [data-m]");
-  for (var k = 0; k < pay.length; k++) pay[k].disabled = CART.length === 0;
-  cartDrawn();
 }
 
 // Today's sales, the last six in stored order, newest first. Sales are stored oldest first, so
@@ -109,15 +115,7 @@ function addProduct(id) {
   var p = Core.byId(D.products, id);
   if (!p) return;
   for (var i = 0; i < CART.length; i++) {
-    if (CART[i].p === p.id) {
-      if (CART[i].qty >= MAX_QTY) {
-        Base.toast("אפשר עד " + MAX_QTY + " יחידות בשורה אחת.", null, true);
-        return;
-      }
-      CART[i].qty++;
-      drawCart();
-      return;
-    }
+    if (CART[i].p === p.id) return changeQty(i, 1);
   }
   if (CART.length >= MAX_LINES) return cartFull();
   CART.push({ p: p.id, name: p.name, price: p.price, qty: 1 });

@@ -6,7 +6,7 @@ function wireFrame() {
   });
   $("updTop").addEventListener("click", function () {
     Base.showAbout(false);
-    $("updBtn").click();
+    Base.checkUpdates(true);
   });
   $("aboutBtn").addEventListener("click", function () { Base.showAbout(false); });
 }
@@ -17,6 +17,7 @@ wireProducts();
 wireSettings();
 wireBackups();
 wireReports();
+wireExport();
 wireWaiting();
 wireScanner();
 wireClosing();

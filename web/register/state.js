@@ -82,6 +82,14 @@ function documentBody() {
 // keepalive lets a call outlive its window, but only for a body of at most 64 KiB.
 var KEEPALIVE_MAX = 65536;
 
+// The call of a whole-state save; a window that is closing sends it with keepalive when its
+// `bytes` allow.
+function postInit(body, bytes, closing) {
+  var init = { method: "POST", headers: { "X-Token": TOKEN, "Content-Type": "application/json" }, body: body };
+  if (closing && bytes <= KEEPALIVE_MAX) init.keepalive = true;
+  return init;
+}
+
 // Calls that each store a whole state ("/api/data", "/api/draft") go one at a time: two in flight
 // could reach the disk in the other order and put back an older state. A change made meanwhile
 // goes in one more call once the first is answered; a window that is closing sends at once.
@@ -112,8 +120,7 @@ function oneAtATime(start) {
 
 var saves = oneAtATime(function (closing) {
   var body = documentBody();
-  var init = { method: "POST", headers: { "X-Token": TOKEN, "Content-Type": "application/json" }, body: body };
-  if (closing && body.size <= KEEPALIVE_MAX) init.keepalive = true;
+  var init = postInit(body, body.size, closing);
   var edits = configEdits;
   return Base.send("/api/data", init).then(function () {
     configEdits -= edits;

@@ -16,9 +16,8 @@ var drafts = oneAtATime(function (closing) {
   var text = draftText();
   if (text === draftSent) return null;
   draftSent = text;
-  var init = { method: "POST", headers: { "X-Token": TOKEN, "Content-Type": "application/json" }, body: text };
-  if (closing && text.length * 3 <= KEEPALIVE_MAX) init.keepalive = true;
-  return Base.send("/api/draft", init).catch(function () { draftSent = null; });
+  // Three bytes at most for each UTF-16 unit: the size of the sent body without encoding it.
+  return Base.send("/api/draft", postInit(text, text.length * 3, closing)).catch(function () { draftSent = null; });
 });
 
 function sendDraft(closing) {
