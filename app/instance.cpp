@@ -99,7 +99,7 @@ void run() {
   }).detach();
   RootHandler root = handler([] { std::_Exit(0); });
   std::thread(watchWindows).detach();
-  listener->serve(limits().connection, root, checkJsonBody);
+  listener->serve(limits().connection, root);
   // Connections still being served on their own threads use `root` and the program's other
   // state; returning would destroy them under those threads. There is no orderly shutdown.
   std::_Exit(0);

@@ -37,10 +37,6 @@ void openPrintWindow(const std::string& address) { openApp(address, 1000, 800, t
 
 }  // namespace
 
-bool checkJsonBody(const Request& head) {
-  return head.path == "/api/data" || head.path == "/api/draft" || head.path == "/api/backupfile";
-}
-
 RootHandler handler(std::function<void()> quit) {
   std::string registerPage = fillPage(app().PageHTML, std::nullopt, std::nullopt);
   RouteTable r;
@@ -52,9 +48,9 @@ RootHandler handler(std::function<void()> quit) {
   r["/api/ping"] = Route::api(ping);
   r["/api/state"] = Route::api(apiState);
   r["/api/accept"] = Route::api(apiAccept);
-  r["/api/draft"] = Route::api(apiDraft);
-  r["/api/data"] = Route::api(apiData);
-  r["/api/backupfile"] = Route::api(apiBackupFile(selectInFolder));
+  r["/api/draft"] = Route::document(apiDraft);
+  r["/api/data"] = Route::document(apiData);
+  r["/api/backupfile"] = Route::document(apiBackupFile(selectInFolder));
   r["/api/csv"] = Route::api(apiCsv(openFile));
   r["/api/backups"] = Route::api(apiBackups);
   r["/api/backupread"] = Route::api(apiBackupRead);

@@ -7,6 +7,3 @@
 
 // The root request handler. `quit` ends the process ("/api/quit").
 RootHandler handler(std::function<void()> quit);
-// The routes that store a whole document as it came (store/body_value.h): their bodies are checked
-// while they arrive.
-bool checkJsonBody(const Request& head);

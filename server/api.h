@@ -57,7 +57,8 @@ using OpenPath = std::function<void(const std::string& path)>;
 inline Result<void> readBody(const Request& request,
                              const std::function<bool(const Fields&)>& decode) {
   // A value that ends within the cap is read even when the body went on past it.
-  auto text = JsonText::first(request.body);
+  const CheckedBody& checked = request.bodyJson;
+  auto text = JsonText::first(request.body, checked.checked ? checked.value : std::nullopt);
   if (!text) return Error{kBadBody};
   Fields fields(text->value());
   if (!fields.isRecord() || !decode(fields)) return Error{kBadBody};

@@ -57,13 +57,19 @@ Reply emptyReply(int status) {
   return reply;
 }
 
-Route Route::page(std::function<Reply(const Request&)> serve) { return {std::move(serve), false}; }
+Route Route::page(std::function<Reply(const Request&)> serve) { return {std::move(serve)}; }
 
 Route Route::api(ApiHandler handler, const char* failure) {
   return {[handler = std::move(handler), failure](const Request& r) {
             return apiRoute(handler, r, failure);
           },
           true};
+}
+
+Route Route::document(ApiHandler handler) {
+  Route route = api(std::move(handler));
+  route.checksBody = true;
+  return route;
 }
 
 Reply apiRoute(const ApiHandler& api, const Request& request, std::string_view failure) {
@@ -142,6 +148,7 @@ RootHandler guardRoutes(RouteTable table, std::function<void()> seen) {
     if (route == routes->end() || !route->second.isApi) return admission;
     admission.refusal = apiRefusal(req);
     admission.keepsBody = !admission.refusal;
+    admission.checksJsonBody = admission.keepsBody && route->second.checksBody;
     return admission;
   };
   root.serve = [routes](const Request& req) {

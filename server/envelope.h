@@ -14,9 +14,13 @@ struct Route {
   // An API route: the token checked, the handler's result written as JSON. `failure` is what the
   // route answers when its handler throws.
   static Route api(ApiHandler handler, const char* failure = kSaveFailed);
+  // An API route that stores a whole document as it came (store/body_value.h): its body is checked
+  // while it arrives.
+  static Route document(ApiHandler handler);
 
   std::function<Reply(const Request&)> serve;
-  bool isApi = false;  // inside the API envelope
+  bool isApi = false;       // inside the API envelope
+  bool checksBody = false;  // the body's JSON is checked while it arrives
 };
 using RouteTable = std::map<std::string, Route, std::less<>>;
 

@@ -25,7 +25,7 @@ struct Request {
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;      // at most the body cap
   bool bodyCut = false;  // the body went on past the cap
-  CheckedBody bodyJson;  // only for the routes that ask for it (Listener::serve)
+  CheckedBody bodyJson;  // only for the routes that ask for it (Admission::checksJsonBody)
 
   // The first value of a header, names compared without regard to case; empty when absent.
   std::string header(std::string_view name) const;

@@ -69,7 +69,6 @@ struct Server {
   asio::steady_timer retry{io};
   ConnectionLimits limits{};
   const RootHandler* handler = nullptr;
-  JsonBodyFilter checkJsonBody;
   std::list<Connection*> connections;
   std::size_t most = kMostConnections;
 
@@ -149,7 +148,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     Admission admission = server_.handler->admit(req_);
     if (admission.refusal) return refuse(std::move(*admission.refusal));
     keepsBody_ = admission.keepsBody;
-    watch_.emplace(keepsBody_ && server_.checkJsonBody && server_.checkJsonBody(req_));
+    watch_.emplace(keepsBody_ && admission.checksJsonBody);
     setIdle(!keepsBody_);
     readBody();
   }
@@ -406,14 +405,12 @@ std::unique_ptr<Listener> Listener::open(int port) {
 
 int Listener::port() const { return impl_->acceptor.local_endpoint().port(); }
 
-void Listener::serve(const ConnectionLimits& limits, const RootHandler& handler,
-                     const JsonBodyFilter& checkJsonBody) {
+void Listener::serve(const ConnectionLimits& limits, const RootHandler& handler) {
   std::size_t files = platform::raiseOpenFileLimit();
   impl_->most = std::clamp<std::size_t>(files > kReservedFiles ? files - kReservedFiles : 1, 1,
                                         kMostConnections);
   impl_->limits = limits;
   impl_->handler = &handler;
-  impl_->checkJsonBody = checkJsonBody;
   impl_->accept();
   for (;;) {
     try {

@@ -14,6 +14,9 @@
 struct Admission {
   std::optional<Reply> refusal;  // sent at once; the body is never read
   bool keepsBody = false;        // the body is read into the request; else it is read and dropped
+  // With keepsBody: the body's first JSON value is looked for while the body arrives
+  // (Request::bodyJson), so that the check is mostly done when the last byte is in.
+  bool checksJsonBody = false;
 };
 
 struct RootHandler {
@@ -28,10 +31,6 @@ struct RootHandler {
     return admission.refusal ? std::move(*admission.refusal) : serve(request);
   }
 };
-
-// Tells from a request's header whether its route wants the body's first JSON value found while
-// the body arrives (Request::bodyJson), so that the check is done when the last byte is in.
-using JsonBodyFilter = std::function<bool(const Request& head)>;
 
 // Bodies are read up to this many bytes; a longer body is cut there (Request::bodyCut) and its
 // connection closed after the reply.
@@ -55,8 +54,7 @@ class Listener {
 
   int port() const;
   // Serves connections until accepting fails for good.
-  void serve(const ConnectionLimits& limits, const RootHandler& handler,
-             const JsonBodyFilter& checkJsonBody = {});
+  void serve(const ConnectionLimits& limits, const RootHandler& handler);
 
  private:
   struct Impl;

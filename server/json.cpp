@@ -93,12 +93,13 @@ std::string dumpJson(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-std::optional<JsonText> JsonText::first(std::string_view text) {
+std::optional<JsonText> JsonText::first(std::string_view text,
+                                        std::optional<rawjson::Extent> found) {
   JsonText out;
   out.source_ = text;
   // The scanner checks the UTF-8 of what it reads, so valid text needs no pass of its own: only a
   // text it refuses is repaired and read again.
-  auto extent = rawjson::firstValue(text);
+  auto extent = found ? found : rawjson::firstValue(text);
   if (!extent) {
     auto repaired = repairedUtf8(text);
     if (!repaired) return std::nullopt;

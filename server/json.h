@@ -15,6 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/rawjson.h"
+
 // Members keep the order in which they were added, so a record is written in its field order.
 using Json = nlohmann::ordered_json;
 
@@ -25,8 +27,10 @@ std::string dumpJson(const Json& value);
 // (valid text is not copied). Anything after the value is not read.
 class JsonText {
  public:
-  // nullopt when the text does not start with one complete JSON value.
-  static std::optional<JsonText> first(std::string_view text);
+  // nullopt when the text does not start with one complete JSON value. `found`: where the scanner
+  // already found it, while the text arrived.
+  static std::optional<JsonText> first(std::string_view text,
+                                       std::optional<rawjson::Extent> found = std::nullopt);
   std::string_view value() const;
   // Nothing but white space follows the value.
   bool whole() const;

@@ -3,7 +3,7 @@
 // that the check is mostly done when the last byte is in rather than starting then. A large body
 // is checked on a thread of its own that trails the socket, and what is left when the last byte
 // is in is read in parts at the same time (rawjson::FirstValueReader::finish). The route asks for
-// it through Listener::serve.
+// it through its admission (Admission::checksJsonBody).
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
