@@ -145,22 +145,3 @@ bool decodeDocHead(std::string_view value, Doc& doc) {
   return f.isRecord() && f.text("title", doc.Title) && f.text("credit", doc.Credit) &&
          f.each("blocks", [](std::string_view blocks) { return blocks.starts_with('['); });
 }
-
-bool decodeDoc(std::string_view value, Doc& doc) {
-  return decodeDocHead(value, doc) &&
-         forEachBlock(value, [&](const DocBlock& block, const DocRuns& runs, const DocRows& rows) {
-           DocBlock& kept = doc.Blocks.emplace_back(block);
-           runs([&](const DocRun& run) { kept.Runs.push_back(run); });
-           rows.each([&](const DocCells& cells) {
-             auto& row = kept.Rows.emplace_back();
-             cells([&](const std::string& shade, const DocParas& paras) {
-               DocCell& cell = row.emplace_back();
-               cell.Shade = shade;
-               paras([&](const DocRuns& paragraph) {
-                 DocParagraph& into = cell.Paras.emplace_back();
-                 paragraph([&](const DocRun& run) { into.push_back(run); });
-               });
-             });
-           });
-         });
-}

@@ -47,10 +47,8 @@ struct Doc {
   std::vector<DocBlock> Blocks;
 };
 
-// Reads a `Doc` from the JSON text of one value (an object or null); false when a member has the
-// wrong type.
-bool decodeDoc(std::string_view value, Doc& doc);
-// The same without its blocks, of which only the list is checked: `forEachBlock` reads them.
+// Reads a `Doc` without its blocks from the JSON text of one value (an object or null), of which
+// only the list is checked: `forEachBlock` reads them. False when a member has the wrong type.
 bool decodeDocHead(std::string_view value, Doc& doc);
 
 // Hands each run of a paragraph, in order, to `take`.

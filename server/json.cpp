@@ -245,7 +245,10 @@ bool Fields::texts(std::string_view name, std::vector<std::string>& out) const {
 }
 
 bool Fields::items(std::string_view name, const std::function<bool(std::string_view)>& item) const {
-  bool arrays = each(name, [](std::string_view value) { return value.starts_with('['); });
-  auto last = find(name);
+  std::optional<std::string_view> last;
+  bool arrays = each(name, [&](std::string_view value) {
+    last = value;
+    return value.starts_with('[');
+  });
   return arrays && (!last || forEachItem(*last, item));
 }

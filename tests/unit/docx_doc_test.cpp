@@ -7,6 +7,26 @@
 
 namespace {
 
+// The whole document with its blocks, kept, as the Word writer reads it one block at a time.
+bool decodeDoc(std::string_view value, Doc& doc) {
+  return decodeDocHead(value, doc) &&
+         forEachBlock(value, [&](const DocBlock& block, const DocRuns& runs, const DocRows& rows) {
+           DocBlock& kept = doc.Blocks.emplace_back(block);
+           runs([&](const DocRun& run) { kept.Runs.push_back(run); });
+           rows.each([&](const DocCells& cells) {
+             auto& row = kept.Rows.emplace_back();
+             cells([&](const std::string& shade, const DocParas& paras) {
+               DocCell& cell = row.emplace_back();
+               cell.Shade = shade;
+               paras([&](const DocRuns& paragraph) {
+                 DocParagraph& into = cell.Paras.emplace_back();
+                 paragraph([&](const DocRun& run) { into.push_back(run); });
+               });
+             });
+           });
+         });
+}
+
 std::optional<Doc> decode(const std::string& text) {
   auto json = JsonText::first(text);
   EXPECT_TRUE(json.has_value()) << text;
