@@ -287,6 +287,9 @@ test('one sale holds at most 300 lines and 9999 of a product: the cart refuses m
   const reg = await openRegister({ data: documentOf({ products: many }), clock: NOW });
   const { page } = reg;
   try {
+    // The page's timers stand still while the cart is filled, so that a slow machine cannot let a
+    // message's few seconds run out before it is read.
+    await page.clock.pauseAt(await page.evaluate(() => Date.now()) + 1000);
     await page.evaluate(() => { for (const t of document.querySelectorAll('#tiles .tile[data-p]')) t.click(); });
     assert.equal(await page.locator('#items .ci').count(), 300);
     assert.match(await reg.toast(), /300/);
@@ -301,6 +304,7 @@ test('one sale holds at most 300 lines and 9999 of a product: the cart refuses m
     assert.match(await reg.toast(), /9999/);
     await page.locator('.ci[data-i="0"] [data-q="1"]').click();
     assert.equal(await page.locator('.ci[data-i="0"] .qty b').innerText(), '9999');
+    await page.clock.resume();
     await page.locator('[data-m="card"]').click();
     const s = (await reg.storedWhen((d) => d.sales.length === 1)).sales[0];
     assert.deepEqual([s.items[0].qty, s.total], [9999, 9999], 'the stored sale matches what was paid');
