@@ -17,7 +17,7 @@ fi
 if [ "${1:-}" = "--tests" ] || [ "${1:-}" = "--fuzz" ]; then
   packages="$packages libgtest-dev nodejs npm iproute2 util-linux poppler-utils python3 python3-docx
     unzip libxml2-utils libxml2-dev libreoffice-writer-nogui libreoffice-calc-nogui
-    $windows googletest wine wine64 icoutils"
+    $windows googletest wine wine64 icoutils clang-format"
 fi
 if [ "${1:-}" = "--fuzz" ]; then
   packages="$packages libxml2-dev clang"
