@@ -8,6 +8,7 @@
 #include "app/openers.h"
 #include "app/routes.h"
 #include "app/watch.h"
+#include "platform/hex.h"
 #include "platform/platform.h"
 #include "server/envelope.h"
 #include "server/http_server.h"
@@ -21,7 +22,6 @@ constexpr int kQuitRetries = 40;
 
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isVersionChar(char c) { return (c >= '0' && c <= '9') || c == '.'; }
-bool isLowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
 // The captured run of the first match of  prefix + "(" + class + "+)" + "\"" ; empty when none.
 // A plain scan, so that an 8 MiB page costs no more than reading it.
@@ -43,7 +43,7 @@ Probe readProbe(std::string_view page) {
   if (firstCapture(page, "data-app=\"", isLetter) != app().ID) return probe;
   probe.ours = true;
   probe.version = firstCapture(page, "data-version=\"", isVersionChar);
-  probe.token = firstCapture(page, "var TOKEN = \"", isLowerHex);
+  probe.token = firstCapture(page, "var TOKEN = \"", platform::isHexTextDigit);
   return probe;
 }
 

@@ -5,7 +5,7 @@ using namespace std::chrono_literals;
 
 const Limits& limits() {
 #ifdef PLIM_SHORT_LIMITS
-  // tests/e2e/lib/harness.mjs (SHORT) holds the same figures.
+  // tests/e2e/lib/harness.mjs (SHORT) reads these figures from here: `.name = <n>ms` or `<n>s`.
   static const Limits shortened{
       .watchLook = 250ms,
       .watchIdle = 5s,

@@ -29,7 +29,8 @@ std::string readReply(tcp::socket& socket, std::string& pending) {
     if (end != std::string::npos) {
       std::size_t length = 0;
       auto field = pending.find("Content-Length: ");
-      if (field != std::string::npos && field < end) length = std::stoul(pending.substr(field + 16));
+      if (field != std::string::npos && field < end)
+        length = std::stoul(pending.substr(field + 16));
       if (pending.size() >= end + 4 + length) {
         std::string reply = pending.substr(0, end + 4 + length);
         pending.erase(0, end + 4 + length);

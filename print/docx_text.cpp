@@ -1,5 +1,6 @@
 #include "print/docx_text.h"
 
+#include "platform/hex.h"
 #include "server/utf8.h"
 
 namespace {
@@ -30,10 +31,6 @@ std::string_view escapeOf(char c) {
     default:
       return {};
   }
-}
-
-bool isHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 }  // namespace
@@ -67,7 +64,7 @@ std::string xmlText(std::string_view text) {
 bool isHexColor(std::string_view text) {
   if (text.size() != 6) return false;
   for (char c : text) {
-    if (!isHexDigit(c)) return false;
+    if (platform::hexDigit(c) < 0) return false;
   }
   return true;
 }

@@ -17,7 +17,7 @@ fi
 if [ "${1:-}" = "--tests" ] || [ "${1:-}" = "--fuzz" ]; then
   packages="$packages libgtest-dev nodejs npm iproute2 util-linux poppler-utils python3 python3-docx
     unzip libxml2-utils libxml2-dev libreoffice-writer-nogui libreoffice-calc-nogui
-    $windows googletest wine wine64 icoutils"
+    $windows googletest wine wine64 icoutils clang-format"
 fi
 if [ "${1:-}" = "--fuzz" ]; then
   packages="$packages libxml2-dev clang"
@@ -40,6 +40,9 @@ if [ -n "$(echo "$missing" | tr -d ' ')" ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
 fi
 
-if [ "${1:-}" = "--tests" ]; then
+# npm ci starts node_modules afresh: only when package-lock.json differs from the one it was last
+# made from, whose copy it keeps.
+if [ "${1:-}" = "--tests" ] && ! cmp -s package-lock.json node_modules/.made-from-lock; then
   npm ci --no-audit --no-fund --loglevel=error
+  cp package-lock.json node_modules/.made-from-lock
 fi

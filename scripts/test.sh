@@ -3,11 +3,18 @@
 # scripts under Node, and the black-box tests of the real executable (each in a network namespace
 # of its own when run as root, so they run in parallel; otherwise one at a time). Meanwhile builds
 # Plim.exe for Windows, and then runs its tests under wine. Arguments go to both ctest runs.
+#   scripts/test.sh [--linux] [ctest arguments]
+# --linux: the Linux build and its tests alone, without Plim.exe and wine (the quick loop).
 set -eu
 cd "$(dirname "$0")/.."
+windows=yes
+[ "${1:-}" = "--linux" ] && windows=no && shift
 scripts/setup.sh --tests
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j"$(nproc)"
+# The long runs (label "long") only when asked for, as in scripts/test.sh -L long.
+[ $# -eq 0 ] && set -- -LE long
+[ $windows = yes ] || exec ctest --preset debug -j"$(nproc)" "$@"
 cmake --preset windows >/dev/null
 # The Windows build goes alongside the Linux tests, most of which wait on a browser or the clock;
 # at a lower priority, and its report follows theirs. So does the making of the wine prefix
@@ -18,8 +25,6 @@ log=build/windows/build.log
 (nice cmake --build --preset windows -j"$(nproc)" && ctest --preset windows -R '^win\.prefix$') \
   >"$log" 2>&1 &
 windows_build=$!
-# The long runs (label "long") only when asked for, as in scripts/test.sh -L long.
-[ $# -eq 0 ] && set -- -LE long
 status=0
 ctest --preset debug -j"$(nproc)" "$@" || status=$?
 built=0

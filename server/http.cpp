@@ -1,15 +1,11 @@
 #include "server/http.h"
 
+#include "platform/hex.h"
 #include "server/ascii.h"
 
 namespace {
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+using platform::hexDigit;
 
 // Query text decoding: "+" is a blank, "%xx" a byte; a broken escape stays as it is.
 std::string decodeQuery(std::string_view text) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "platform/hex.h"
 #include "server/ascii.h"
 #include "server/rawjson.h"
 #include "server/utf8.h"
@@ -35,11 +36,7 @@ int hexValue(std::string_view text, std::size_t at) {
   if (at + 4 > text.size()) return -1;
   int value = 0;
   for (std::size_t i = at; i < at + 4; ++i) {
-    char c = text[i];
-    int digit = c >= '0' && c <= '9'   ? c - '0'
-                : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                       : -1;
+    int digit = platform::hexDigit(text[i]);
     if (digit < 0) return -1;
     value = value * 16 + digit;
   }

@@ -5,13 +5,13 @@ import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { BROWSER, OPENERS_SKIP, nativePath, onWine, startPlim, waitFor } from './lib/harness.mjs';
+import { BROWSER, OPENERS_SKIP, nativePath, onWine, siteURL, startPlim, waitFor } from './lib/harness.mjs';
 import { accepting, exitWithin, rawExchange } from './lib/instances.mjs';
 
 const BAD_BODY = 'המידע שנשלח לא תקין';
 const BAD_LINK = 'קישור לא תקין';
 const CAP = 41943040;
-const SITE = 'https://dralen.example/';
+const SITE = siteURL();
 const web = (name) => fs.readFileSync(new URL(`../../web/${name}`, import.meta.url));
 
 function assertPlain(res, status, text, what = '') {

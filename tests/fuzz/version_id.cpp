@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   std::string_view written = id->value();
   double value = 0;
   bool isNumber = written.front() == '-' || (written.front() >= '0' && written.front() <= '9');
-  if (isNumber && std::from_chars(written.data(), written.data() + written.size(), value).ec ==
-                      std::errc()) {
+  if (isNumber &&
+      std::from_chars(written.data(), written.data() + written.size(), value).ec == std::errc()) {
     std::string number = numberText(value);
     FUZZ_CHECK(std::strtod(number.c_str(), nullptr) == value);
     FUZZ_CHECK(idt == number);

@@ -33,12 +33,12 @@ TEST_F(FillPage, TheSharedMarkupGetsItsFooterAndTheBaseScriptTheToken) {
   EXPECT_EQ(page.find("__"), std::string::npos) << page;
 }
 
-// The footer, byte for byte: one line, the site's front page, the emblem, and the Hebrew texts with
-// the gershayim (U+05F4) and the left arrow (U+2190).
+// The footer, byte for byte: one line, the site's front page (this build's SITE_URL), the emblem,
+// and the Hebrew texts with the gershayim (U+05F4) and the left arrow (U+2190).
 TEST_F(FillPage, TheSignatureFooterIsExactlyItsOneLine) {
   const std::string footer =
-      "<footer class=\"sig\"><a href=\"https://dralen.example/\" target=\"_blank\" "
-      "rel=\"noopener\" aria-label=\"נבנה על ידי Dralen. "
+      "<footer class=\"sig\"><a href=\"" + siteURL() +
+      "\" target=\"_blank\" rel=\"noopener\" aria-label=\"נבנה על ידי Dralen. "
       "לכל התוכנות החינמיות\">"
       "<img src=\"data:image/png;base64,RQ==\" width=\"42\" height=\"42\" alt=\"\">"
       "<span><b>נבנה ע\u05F4י <em>Dralen</em></b>"

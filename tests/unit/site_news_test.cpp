@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "server/identity.h"
 #include "site/news_cache.h"
 
 namespace {
 
-const std::string kVersion = "https://dralen.example/apps/plim/version.json";
-const std::string kAds = "https://dralen.example/apps/plim/ads.json";
+// The files of this build's site (SITE_URL).
+const std::string kVersion = siteURL() + "apps/plim/version.json";
+const std::string kAds = siteURL() + "apps/plim/ads.json";
 
 // The site's files by address; an address without a file fails. Records every address asked.
 struct FakeSite {
@@ -41,19 +43,20 @@ TEST(MakeNews, AsksBothFilesOfTheSite) {
 TEST(MakeNews, VersionFileCases) {
   struct Case {
     const char* file;  // nullptr: the fetch fails
-    const char* expected;
+    std::string expected;
+  };
+  // Without an https address of its own, the new version points at the site's front page.
+  auto home = [](std::string latest) {
+    return R"({"latest":")" + latest + R"(","url":")" + siteURL() + R"(","newer":true,"ads":[]})";
   };
   const Case cases[] = {
       {R"({"version":"1.0.1","url":"https://dl.example/x","notes":"Fixes"})",
        R"({"latest":"1.0.1","url":"https://dl.example/x","notes":"Fixes","newer":true,"ads":[]})"},
       {R"({"version":"1.0.0","url":"https://dl.example/x"})",
        R"({"latest":"1.0.0","url":"https://dl.example/x","newer":false,"ads":[]})"},
-      {R"({"version":"1.1","url":"HTTPS://dl.example/x"})",
-       R"({"latest":"1.1","url":"https://dralen.example/","newer":true,"ads":[]})"},
-      {R"({"version":"1.1","url":"http://dl.example/x"})",
-       R"({"latest":"1.1","url":"https://dralen.example/","newer":true,"ads":[]})"},
-      {R"({"Version":"2.0","extra":[1]} trailing junk)",
-       R"({"latest":"2.0","url":"https://dralen.example/","newer":true,"ads":[]})"},
+      {R"({"version":"1.1","url":"HTTPS://dl.example/x"})", home("1.1")},
+      {R"({"version":"1.1","url":"http://dl.example/x"})", home("1.1")},
+      {R"({"Version":"2.0","extra":[1]} trailing junk)", home("2.0")},
       {nullptr, R"({"latest":"","url":"","newer":false,"ads":[],"error":true})"},
       {"not json", R"({"latest":"","url":"","newer":false,"ads":[],"error":true})"},
       {R"({"version":1.1,"url":"https://dl.example/x","notes":"n"})",

@@ -1,6 +1,6 @@
 // The register page: its state, saving, tabs and the small helpers every pane uses. The files of
-// web/register/ are joined, in the order the build lists them, into the page's one script.
-"use strict";
+// web/register/ are joined, in the order the build lists them, into the page's one script, which
+// the join makes strict as a whole.
 
 var $ = Base.$;
 var esc = Core.esc;

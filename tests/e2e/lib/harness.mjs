@@ -19,16 +19,35 @@ import { fileURLToPath } from 'node:url';
 export const PORT = 47938;
 export const binDir = path.resolve(process.env.PLIM_BIN_DIR ?? path.join(path.dirname(fileURLToPath(import.meta.url)), '../../../build/debug'));
 
-// The build with short time limits and its figures, as app/limits.cpp sets them: the watchdog's
-// look and idle time, the probe, the wait between tries for the port, and a connection's limits
-// for a request's header, a pause within a body and the writing of a reply.
-export const SHORT = {
-  bin: 'plim-shortlimits', lookMs: 250, idleMs: 5000, probeMs: 1000, retryWaitMs: 25,
-  headerMs: 2000, bodyPauseMs: 3000, replyMs: 3000,
-};
+// The build with short time limits and its figures, read from app/limits.cpp, which sets them: the
+// watchdog's look and idle time, the probe, the wait between tries for the port, and a
+// connection's limits for a request's header, a pause within a body and the writing of a reply.
+function shortLimits() {
+  const source = fs.readFileSync(new URL('../../../app/limits.cpp', import.meta.url), 'utf8');
+  const block = /Limits shortened\{([^;]*)\};/.exec(source)?.[1] ?? '';
+  const ms = {};
+  for (const [, name, figure, unit] of block.matchAll(/\.(\w+) = (\d+)(ms|s)\b/g)) {
+    ms[name] = Number(figure) * (unit === 's' ? 1000 : 1);
+  }
+  const names = { lookMs: 'watchLook', idleMs: 'watchIdle', probeMs: 'probeLimit', retryWaitMs: 'retryWait',
+    headerMs: 'header', bodyPauseMs: 'bodyPause', replyMs: 'reply' };
+  const limits = { bin: 'plim-shortlimits' };
+  for (const [key, name] of Object.entries(names)) {
+    if (!(name in ms)) throw new Error(`app/limits.cpp: no short figure for ${name}`);
+    limits[key] = ms[name];
+  }
+  return limits;
+}
+export const SHORT = shortLimits();
 
 export const onWine = process.env.PLIM_TARGET === 'wine';
 const winBinDir = process.env.PLIM_WIN_BIN_DIR;
+
+// The maker's site that the build under test was configured with (SITE_URL, in its CMake cache).
+export function siteURL() {
+  const cache = fs.readFileSync(path.join(onWine ? winBinDir : binDir, 'CMakeCache.txt'), 'utf8');
+  return /^SITE_URL:STRING=(.*)$/m.exec(cache)[1];
+}
 // What a time limit of a test is multiplied by: under wine a start and a large read take longer,
 // and the whole suite runs in parallel under sanitizers, so a loaded machine gets room too. A
 // limit only costs its time when a test is failing anyway.

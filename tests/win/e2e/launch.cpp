@@ -37,7 +37,7 @@ int wmain(int argc, wchar_t** argv) {
 
   HANDLE job = ::CreateJobObjectW(nullptr, nullptr);
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-  // What the program starts in its turn (a browser window) stays outside the job and may outlive it.
+  // What the program starts in turn (a browser window) stays outside the job and may outlive it.
   limits.BasicLimitInformation.LimitFlags =
       JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_SILENT_BREAKAWAY_OK;
   ::SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);

@@ -12,8 +12,8 @@ namespace {
 int WINAPI recordMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT style) {
   char head[64];
   std::snprintf(head, sizeof head, "owner=%s\nstyle=0x%08X\n", owner ? "set" : "none", style);
-  writeFileSynced(env("PLIM_MESSAGE_LOG"),
-                  std::string(head) + "caption=" + narrow(caption) + "\ntext=" + narrow(text) + "\n");
+  writeFileSynced(env("PLIM_MESSAGE_LOG"), std::string(head) + "caption=" + narrow(caption) +
+                                               "\ntext=" + narrow(text) + "\n");
   return IDOK;
 }
 
