@@ -265,12 +265,12 @@ var Base = (function () {
     }
   }
 
-  // Before any other listener: a key that follows the last one at a scanner's speed never answers
-  // a question that destroys something.
+  // Before any other listener: an Enter or a space (the keys that press a button) that follows
+  // the last key at a scanner's speed never answers a question that destroys something.
   document.addEventListener("keydown", function (e) {
     var fast = e.timeStamp - lastKeyAt < SCANNER_MS;
     lastKeyAt = e.timeStamp;
-    if (fast && askDanger && !$("askDlg").hidden) {
+    if (fast && (e.key === "Enter" || e.key === " ") && askDanger && !$("askDlg").hidden) {
       e.preventDefault();
       e.stopImmediatePropagation();
     }

@@ -72,6 +72,12 @@ export class Register {
     return (await strip.isVisible()) ? strip.locator('#toastText').innerText() : null;
   }
 
+  // The confirmation of the last sale, in the cart, or null.
+  async sold() {
+    const box = this.page.locator('#sold');
+    return (await box.isVisible()) ? box.innerText() : null;
+  }
+
   async tab(name) { await this.page.locator(`.tabs label:has(input[value="${name}"])`).click(); }
 
   async close() {
