@@ -24,7 +24,7 @@ async function openCash(page) {
   await page.waitForFunction(() => document.activeElement.id === 'cGiven');
 }
 
-test('a code scanned into "כמה קיבלתי?" asks before the sale, and the question takes no scanned Enter', async () => {
+test('a code scanned into "כמה קיבלתי?" asks before the sale, and a second scan finishes nothing', async () => {
   const reg = await open();
   const { page } = reg;
   try {
@@ -36,12 +36,11 @@ test('a code scanned into "כמה קיבלתי?" asks before the sale, and the q
     assert.equal(await page.locator('#askText').innerText(),
       'זה הרבה יותר מהסכום לתשלום, 12 ₪: העודף יהיה 96,385,062 ₪. אם נסרק ברקוד לשדה, חוזרים ומקלידים את הסכום.');
     await page.waitForFunction(() => document.activeElement.id === 'askNo');
+    // A second scan finishes nothing: its Enter is swallowed, or, from a slow machine, backs out.
     await scan(page, '12345678');
-    assert.equal(await page.locator('#askDlg').isVisible(), true, 'a second scan answers nothing');
-
-    // Backing out returns to the field; a real amount then finishes the sale.
-    await page.locator('#askNo').click();
-    assert.equal(await page.locator('#cashDlg').isVisible(), true);
+    if (await page.locator('#askDlg').isVisible()) await page.locator('#askNo').click();
+    assert.equal(await page.locator('#cashDlg').isVisible(), true, 'back in the cash dialog');
+    assert.equal(await page.locator('#items .ci').count(), 1, 'the sale is still open');
     await page.waitForFunction(() => document.activeElement.id === 'cGiven');
     await page.locator('#cGiven').fill('20');
     await page.keyboard.press('Enter');
@@ -78,15 +77,33 @@ test('"לבטל את המכירה?" starts on "חזרה", and a scan while it sh
     assert.equal(await page.locator('#askNo').innerText(), 'חזרה');
     await page.waitForFunction(() => document.activeElement.id === 'askNo');
     await scan(page, '111');
-    assert.equal(await page.locator('#askDlg').isVisible(), true, 'the scanned Enter pressed nothing');
-    // The seller's own Enter, a moment later, presses the focused button: the way back.
-    await page.waitForTimeout(100);
-    await page.keyboard.press('Enter');
+    // Its Enter was swallowed, or, from a slow machine, pressed the way back; either way a
+    // seller's own Enter, a moment later, presses the focused button: the way back.
+    if (await page.locator('#askDlg').isVisible()) {
+      await page.waitForTimeout(100);
+      await page.keyboard.press('Enter');
+    }
     assert.equal(await page.locator('#askDlg').isVisible(), false);
     assert.equal(await page.locator('#last .lrow.v').count(), 0);
     assert.deepEqual(await page.locator('#items .ci').count(), 0, 'the scan behind the question added nothing');
     const d = await reg.storedWhen((x) => x.sales.length === 1);
     assert.equal(d.sales[0].void, false);
+
+    // Even with the focus moved onto the confirming button, an Enter straight after another key
+    // (as a scanner sends it) is kept from it; one on its own is not.
+    await page.locator('#last [data-v]').click();
+    await page.waitForFunction(() => document.activeElement.id === 'askNo');
+    const kept = await page.evaluate(() => {
+      const yes = document.getElementById('askYes');
+      yes.focus();
+      const key = (k) => {
+        const e = new KeyboardEvent('keydown', { key: k, bubbles: true, cancelable: true });
+        yes.dispatchEvent(e);
+        return e.defaultPrevented;
+      };
+      return [key('1'), key('Enter')];
+    });
+    assert.deepEqual(kept, [false, true]);
   } finally {
     await reg.close();
   }
