@@ -19,6 +19,13 @@ var Base = (function () {
   // The actions of the confirmation dialog that is showing.
   var askRun = null;
   var askAltRun = null;
+  // Set while the confirmation dialog asks about something that cannot be taken back lightly.
+  var askDanger = false;
+  // When the last key went down, to tell a scanner's keys from a person's.
+  var lastKeyAt = -Infinity;
+  // A barcode scanner types its characters and its Enter a few milliseconds apart; a person's keys
+  // stand further apart than this.
+  var SCANNER_MS = 40;
 
   // One call of the program's API: GET without a body, POST with its JSON. Resolves to the parsed
   // reply; rejects with the text to show the user.
@@ -111,11 +118,32 @@ var Base = (function () {
     return firstButton;
   }
 
-  function open(id) {
+  function overlays() { return Array.prototype.slice.call(document.querySelectorAll(".overlay")); }
+
+  function topOverlay() {
+    var shown = overlays().filter(function (o) { return !o.hidden; });
+    return shown[shown.length - 1] || null;
+  }
+
+  // While a dialog shows, everything behind it is inert: no click, key or Tab reaches the page
+  // or a dialog underneath. The message strip and the busy cover stay above it all.
+  function holdFocus() {
+    var top = topOverlay();
+    var all = document.body.children;
+    for (var i = 0; i < all.length; i++) {
+      var el = all[i];
+      if (el.tagName === "SCRIPT" || el.id === "toast" || el.id === "busy") continue;
+      el.inert = top !== null && el !== top;
+    }
+  }
+
+  // The element given, or else the first control of the dialog, gets the focus.
+  function open(id, focus) {
     var box = $(id);
     focusStack.push(document.activeElement);
     box.hidden = false;
-    var target = firstControl(box);
+    holdFocus();
+    var target = focus || firstControl(box);
     setTimeout(function () { if (target && !box.hidden) target.focus(); }, 30);
   }
 
@@ -123,25 +151,30 @@ var Base = (function () {
     var box = $(id);
     if (!box || box.hidden) return;
     box.hidden = true;
+    holdFocus();
     var back = focusStack.pop();
     if (canFocus(back)) back.focus();
   }
 
-  function ask(title, text, yes, run, alt) {
+  // A question whose answer destroys something (the usual case) starts on the way back, and keys
+  // at a scanner's speed do not answer it; `safe` marks one that destroys nothing.
+  function ask(title, text, yes, run, alt, safe) {
     $("askTitle").textContent = title;
     $("askText").textContent = text;
     $("askYes").textContent = yes || "כן";
+    $("askYes").className = safe ? "btn btn--gold" : "btn btn--bad";
     askRun = run;
     askAltRun = alt ? alt.run : null;
+    askDanger = !safe;
     $("askAlt").hidden = !alt;
     $("askAlt").textContent = alt ? alt.label : "";
-    open("askDlg");
+    open("askDlg", safe ? null : $("askNo"));
   }
 
   function showAbout(first) {
     $("firstRun").hidden = !first;
     $("aboutX").hidden = !!first;
-    open("about");
+    open("about", first ? $("agree") : null);
   }
 
   function firstRunShowing() { return !$("about").hidden && !$("firstRun").hidden; }
@@ -208,7 +241,40 @@ var Base = (function () {
     }
   }
 
-  function overlays() { return Array.prototype.slice.call(document.querySelectorAll(".overlay")); }
+  // The controls of a dialog that Tab can reach, in order.
+  function tabStops(box) {
+    return Array.prototype.filter.call(box.querySelectorAll("button, input, select, textarea, a[href], [tabindex]"),
+      function (el) { return el.tabIndex >= 0 && canFocus(el); });
+  }
+
+  // Tab and Shift+Tab go round the controls of the dialog on top.
+  function keepTab(e) {
+    var top = topOverlay();
+    if (!top) return;
+    var stops = tabStops(top);
+    if (!stops.length) return;
+    var first = stops[0];
+    var last = stops[stops.length - 1];
+    var at = stops.indexOf(document.activeElement);
+    if (e.shiftKey && at <= 0) {
+      e.preventDefault();
+      last.focus();
+    } else if (!e.shiftKey && (at < 0 || at === stops.length - 1)) {
+      e.preventDefault();
+      first.focus();
+    }
+  }
+
+  // Before any other listener: an Enter or a space (the keys that press a button) that follows
+  // the last key at a scanner's speed never answers a question that destroys something.
+  document.addEventListener("keydown", function (e) {
+    var fast = e.timeStamp - lastKeyAt < SCANNER_MS;
+    lastKeyAt = e.timeStamp;
+    if (fast && (e.key === "Enter" || e.key === " ") && askDanger && !$("askDlg").hidden) {
+      e.preventDefault();
+      e.stopImmediatePropagation();
+    }
+  }, true);
 
   document.addEventListener("click", function (e) {
     var t = e.target;
@@ -230,9 +296,9 @@ var Base = (function () {
   });
 
   document.addEventListener("keydown", function (e) {
+    if (e.key === "Tab") return keepTab(e);
     if (e.key !== "Escape") return;
-    var shown = overlays().filter(function (o) { return !o.hidden; });
-    var top = shown[shown.length - 1];
+    var top = topOverlay();
     if (top) {
       if (!(top.id === "about" && firstRunShowing())) close(top.id);
       e.preventDefault();

@@ -443,22 +443,25 @@ var Core = (function () {
   }
 
   const dayText = (k) => (typeof k === "string" && k !== "" ? k : "");
+  const FLOAT_LABEL = "קופה פתיחה";
+  const DRAWER_LABEL = "מזומן שצריך להיות בקופה";
 
   // The seller's count of the drawer at the close, set against what should be there. An empty
   // field means no count at all, not a count of 0.
   function countOf(expected, v) {
     const given = typeof v === "number" || (typeof v === "string" && v.trim() !== "");
-    const counted = given ? num(v, 0, 1e8, NaN) : NaN;
+    // A drawer never holds less than nothing: a negative count is a slip, not a count of 0.
+    const counted = given && toNumber(v) >= 0 ? num(v, 0, 1e8, NaN) : NaN;
     if (Number.isNaN(counted)) return null;
     const c = r2(counted);
     const diff = r2(c - expected);
-    const say = diff < 0 ? "חסר " + money(-diff) : diff > 0 ? "עודף " + money(diff) : "מדויק ✓";
+    const say = diff < 0 ? "חסר " + money(-diff) : diff > 0 ? "יותר מהצפוי " + money(diff) : "מדויק ✓";
     return {
       expected: expected,
       counted: c,
       diff: diff,
       lines: [
-        ["מזומן שצריך להיות בקופה", money(expected)],
+        [DRAWER_LABEL, money(expected)],
         ["ספרתי בקופה", money(c)],
         ["הפרש", say],
       ],
@@ -518,13 +521,13 @@ var Core = (function () {
       const v = s.byM[k];
       if (v !== undefined && v !== 0) methodRows.push(row([esc(METHODS[k].label), [money(v), "n"]]));
     }
+    const count = oneDay ? countOf(drawerCash(d, s), q.counted) : null;
     const float = d.settings.float;
     if (oneDay && float !== 0) {
-      methodRows.push(row(["קופה פתיחה (עודף)", [money(float), "n"]]));
-      methodRows.push(row(["<b>מזומן שצריך להיות בקופה</b>", ["<b>" + money(drawerCash(d, s)) + "</b>", "n"]]));
+      methodRows.push(row([FLOAT_LABEL, [money(float), "n"]]));
+      // With a count, the count's table says it, beside what was counted.
+      if (!count) methodRows.push(row(["<b>" + DRAWER_LABEL + "</b>", ["<b>" + money(drawerCash(d, s)) + "</b>", "n"]]));
     }
-
-    const count = oneDay ? countOf(drawerCash(d, s), q.counted) : null;
 
     const productRows = productsBySum(s).map((p) =>
       row([esc(p.name), [String(p.qty), "n"], [money(p.sum), "n"]])
@@ -591,7 +594,7 @@ var Core = (function () {
   }
 
   const CSV_HEAD =
-    "תאריך,שעה,מספר מכירה,מוצר,כמות,מחיר ליחידה,סכום שורה,הנחה,סה״כ מכירה,אמצעי תשלום,מבוטלת\r\n";
+    "תאריך,שעה,מספר מכירה,מוצר,כמות,מחיר ליחידה,סכום שורה,הנחה,סה״כ מכירה,אמצעי תשלום,מבוטלת,סכום שבוטל\r\n";
   const CSV_QUOTED = /[",\r\n]/;
   const CSV_QUOTE = /"/g;
   // A spreadsheet runs a cell that begins with one of these as a formula (a tab or a carriage
@@ -608,12 +611,13 @@ var Core = (function () {
   // numbers; r2 also drops the binary noise of a product such as 3 × 1.1.
   const csvNumber = (n) => String(r2(n));
 
-  // A line ends in the sale's method and its voided mark: ten endings in all.
+  // A line ends in the sale's method, its voided mark and the amount voided, which only a voided
+  // sale's first line holds.
   const CSV_END = {};
   const CSV_END_VOID = {};
   for (const k of METHOD_KEYS) {
-    CSV_END[k] = "," + METHODS[k].label + ",\r\n";
-    CSV_END_VOID[k] = "," + METHODS[k].label + ",כן\r\n";
+    CSV_END[k] = "," + METHODS[k].label + ",,\r\n";
+    CSV_END_VOID[k] = "," + METHODS[k].label + ",כן,";
   }
 
   function csvDate(day) {
@@ -623,7 +627,7 @@ var Core = (function () {
 
   // The item's part of a line (name, quantity, price and line sum), made once for each name,
   // quantity and price that occur: a year of sales holds a few hundred of them.
-  function csvItemParts() {
+  function csvItemParts(voided) {
     const byName = new Map();
     return (it) => {
       let byQty = byName.get(it.name);
@@ -632,7 +636,7 @@ var Core = (function () {
       if (byPrice === undefined) byQty.set(it.qty, (byPrice = new Map()));
       let part = byPrice.get(it.price);
       if (part === undefined) {
-        const sum = csvNumber(it.qty * it.price);
+        const sum = voided ? "0" : csvNumber(it.qty * it.price);
         part = csvField(it.name) + "," + it.qty + "," + csvNumber(it.price) + "," + sum + ",";
         byPrice.set(it.price, part);
       }
@@ -641,7 +645,9 @@ var Core = (function () {
   }
 
   // One line per item of each sale in the range, voided ones included and marked; the sale's
-  // discount and total stand on its first line only, so a column sum gives the takings.
+  // discount and total stand on its first line only, so a column sum gives the takings. A voided
+  // sale took nothing: its line sums, discount and total are 0, and its total stands in the
+  // column of amounts voided instead.
   // Lines are joined a few hundred at a time: a year of them added to one text would leave a chain
   // of millions of small pieces, which outlives the young heap and costs the collector more than
   // the building does.
@@ -649,19 +655,27 @@ var Core = (function () {
 
   function reportCsv(d, from, to) {
     const date = memo(csvDate);
-    const itemPart = csvItemParts();
+    const itemPart = csvItemParts(false);
+    const voidPart = csvItemParts(true);
     const chunks = [CSV_HEAD];
     let lines = [];
     for (const x of salesOf(d)) {
       if (!inRange(x, from, to)) continue;
       const head = date(x.day) + "," + tShow(x.ts) + "," + csvField(x.id) + ",";
-      const end = x.void ? CSV_END_VOID[x.method] : CSV_END[x.method];
-      const first = csvNumber(x.disc) + "," + csvNumber(x.total) + end;
-      const rest = "," + end;
+      let first, rest, part;
+      if (x.void) {
+        first = "0,0" + CSV_END_VOID[x.method] + csvNumber(x.total) + "\r\n";
+        rest = "," + CSV_END_VOID[x.method] + "\r\n";
+        part = voidPart;
+      } else {
+        first = csvNumber(x.disc) + "," + csvNumber(x.total) + CSV_END[x.method];
+        rest = "," + CSV_END[x.method];
+        part = itemPart;
+      }
       const items = x.items;
       // A sale without items still gets its line, or its total would be missing from the file.
       if (items.length === 0) lines.push(head + ",,,," + first);
-      for (let j = 0; j < items.length; j++) lines.push(head + itemPart(items[j]) + (j === 0 ? first : rest));
+      for (let j = 0; j < items.length; j++) lines.push(head + part(items[j]) + (j === 0 ? first : rest));
       if (lines.length >= CSV_CHUNK) {
         chunks.push(lines.join(""));
         lines = [];
@@ -747,6 +761,12 @@ var Core = (function () {
     for (const k of METHOD_KEYS) {
       const v = s.byM[k];
       if (v !== undefined && v !== 0) methodRows.push([docCell(METHODS[k].label), docCell(money(v))]);
+    }
+    const float = d && d.settings ? num(d.settings.float, 0, 1e7, 0) : 0;
+    if (from === to && float !== 0) {
+      methodRows.push([docCell(FLOAT_LABEL), docCell(money(float))]);
+      const bold = (t) => ({ paras: [[{ text: t, b: true }]] });
+      methodRows.push([bold(DRAWER_LABEL), bold(money(drawerCash(d, s)))]);
     }
     blocks.push(...docSection("לפי אמצעי תשלום", ["אמצעי", "סכום"], methodRows, [60, 40]));
     const productRows = productsBySum(s).map((p) => [

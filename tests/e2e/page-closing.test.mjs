@@ -43,20 +43,31 @@ test('the count shows short, over or exact, and goes into the printed and PDF da
   await page.locator('#zBtn').click();
   await page.locator('#zDlg').waitFor();
   assert.equal(await page.locator('#zText').textContent(),
-    'היום: 2 מכירות, 69 ₪. במזומן: 29 ₪ (ועם העודף מתחילת היום: 129 ₪).');
+    'היום: 2 מכירות, 69 ₪. במזומן: 29 ₪ (ועם קופת הפתיחה: 129 ₪).');
   assert.equal(await page.locator('#zDlg label').innerText(), 'כמה ספרתי בקופה? ₪');
   assert.equal(await page.locator('#zLine').textContent(), '');
 
-  for (const [typed, diff, cls] of [['117', 'חסר 12 ₪', 'short'], ['132', 'עודף 3 ₪', 'over'], ['129', 'מדויק ✓', 'exact']]) {
+  // Expected, counted and the difference, as a small table whose last row stands out.
+  const lines = () => page.locator('#zLine tr').evaluateAll((rows) => rows.map((r) => [...r.cells].map((c) => c.textContent)));
+  for (const [typed, diff, cls] of [['117', 'חסר 12 ₪', 'short'], ['132', 'יותר מהצפוי 3 ₪', 'over'], ['129', 'מדויק ✓', 'exact']]) {
     await page.locator('#zCount').fill(typed);
-    assert.equal(await page.locator('#zLine').textContent(),
-      `מזומן שצריך להיות בקופה: 129 ₪ · ספרתי בקופה: ${typed} ₪ · ${diff}`, typed);
-    assert.equal(await page.locator('#zLine > b').getAttribute('class'), cls, typed);
+    assert.deepEqual(await lines(), [['מזומן שצריך להיות בקופה', '129 ₪'], ['ספרתי בקופה', `${typed} ₪`], ['הפרש', diff]], typed);
+    assert.equal(await page.locator('#zLine .zDiff').getAttribute('class'), `zDiff ${cls}`, typed);
   }
-  assert.equal(await page.locator('#zLine .short').count(), 0);
   await page.locator('#zCount').fill('117');
-  assert.equal(await page.locator('#zLine .short').evaluate((el) => getComputedStyle(el).color), 'rgb(255, 179, 168)');
+  assert.equal(await page.locator('#zLine .zDiff td').evaluate((el) => getComputedStyle(el).color), 'rgb(255, 179, 168)');
   await reg.shot('day-closing-count');
+
+  // A count below nothing is a slip: said so, and neither printed nor saved.
+  await page.locator('#zCount').fill('-5');
+  assert.equal(await page.locator('#zLine').textContent(), 'סכום שנספר לא יכול להיות שלילי.');
+  for (const button of ['#zPrint', '#zPdf']) {
+    await page.locator(button).click();
+    assert.equal(await reg.toast(), 'סכום שנספר לא יכול להיות שלילי.', button);
+    assert.equal(await page.locator('#zDlg').isVisible(), true, `${button}: the dialog stays for the count`);
+  }
+  await reg.shot('day-closing-negative');
+  await page.locator('#zCount').fill('117');
 
   await page.locator('#zPrint').click();
   await page.locator('#zDlg').waitFor({ state: 'hidden' });

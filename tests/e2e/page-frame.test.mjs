@@ -68,14 +68,13 @@ test('a message hides after 5 s, and a newer one replaces it and starts its time
   const { page } = reg;
   try {
     await page.clock.pauseAt(new Date('2024-03-05T10:00:10'));
-    await page.locator('.tile[data-p="a"]').click();
-    await page.locator('[data-m="card"]').click();
-    assert.equal(await reg.toast(), '✓ מכירה של 8 ₪ (אשראי)');
+    // A code that no product has: typed on the sales screen, it is answered with a message.
+    await page.keyboard.type('x1\n');
+    assert.equal(await reg.toast(), 'לא נמצא מוצר עם הקוד x1');
     await page.clock.runFor(4000);
-    await page.locator('.tile[data-p="a"]').click();
-    await page.locator('[data-m="app"]').click();
+    await page.keyboard.type('x2\n');
     await page.clock.runFor(4000);
-    assert.equal(await reg.toast(), '✓ מכירה של 8 ₪ (אפליקציה)', 'the second message restarted the time');
+    assert.equal(await reg.toast(), 'לא נמצא מוצר עם הקוד x2', 'the second message restarted the time');
     await page.clock.runFor(1100);
     assert.equal(await reg.toast(), null);
   } finally {

@@ -294,7 +294,7 @@ test('the day closing tells the takings and the cash in the drawer; its buttons 
     // at once, as its own buttons now use it.
     await reg.tab('rep');
     await page.locator('#rng [data-r="week"]').click();
-    assert.equal(await dayClosing(), 'היום: 26 מכירות, 473 ₪. במזומן: 312 ₪ (ועם העודף מתחילת היום: 512 ₪).');
+    assert.equal(await dayClosing(), 'היום: 26 מכירות, 473 ₪. במזומן: 312 ₪ (ועם קופת הפתיחה: 512 ₪).');
     assert.deepEqual(await range(page), ['2024-03-05', '2024-03-05']);
     await page.waitForTimeout(100);
     for (const size of [SIZES.small, SIZES.wide]) {
@@ -329,7 +329,7 @@ test('the day closing tells the takings and the cash in the drawer; its buttons 
     await page.locator('#bkWipe').click();
     await page.locator('#askYes').click();
     await page.locator('#sFloat').fill('150.5');
-    assert.equal(await dayClosing(), 'היום: 0 מכירות, 0 ₪. במזומן: 0 ₪ (ועם העודף מתחילת היום: 150.50 ₪).');
+    assert.equal(await dayClosing(), 'היום: 0 מכירות, 0 ₪. במזומן: 0 ₪ (ועם קופת הפתיחה: 150.50 ₪).');
   });
 });
 

@@ -168,7 +168,7 @@ test('cash: too little is refused, the change is worked out, Enter finishes; the
     await reg.shot('cash');
     await page.locator('#cGiven').press('Enter');
     assert.equal(await page.locator('#cashDlg').isVisible(), false);
-    assert.equal(await reg.toast(), '✓ מכירה של 37 ₪ (מזומן) · עודף 13 ₪');
+    assert.equal(await reg.sold(), '✓ מכירה של 37 ₪ (מזומן) · עודף 13 ₪');
 
     // A barcode scanned into the field by mistake is more than a sale can keep: refused.
     await tile(page, 'tea').click();
@@ -185,7 +185,7 @@ test('cash: too little is refused, the change is worked out, Enter finishes; the
     await tile(page, 'tea').click();
     await page.locator('[data-m="cash"]').click();
     await page.locator('#cOk').click();
-    assert.equal(await reg.toast(), '✓ מכירה של 5 ₪ (מזומן)');
+    assert.equal(await reg.sold(), '✓ מכירה של 5 ₪ (מזומן)');
 
     const d = await reg.storedWhen((x) => x.sales.length === 2);
     assert.deepEqual(d.sales.map((s) => [s.method, s.total, s.given, s.day, s.items.length]),
@@ -209,7 +209,7 @@ test('card, app, cheque and other finish at once with the total received', async
     }
     const d = await reg.storedWhen((x) => x.sales.length === 4);
     assert.deepEqual(d.sales.map((s) => [s.method, s.total, s.given]), [['card', 16, 16], ['app', 16, 16], ['check', 16, 16], ['other', 16, 16]]);
-    assert.equal(await reg.toast(), '✓ מכירה של 16 ₪ (אחר)');
+    assert.equal(await reg.sold(), '✓ מכירה של 16 ₪ (אחר)');
     assert.deepEqual(await page.locator('#last .li').allInnerTexts(), ['➕ קפה', '🧾 קפה', '📱 קפה', '💳 קפה']);
   } finally {
     await reg.close();

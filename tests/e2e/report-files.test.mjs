@@ -87,16 +87,18 @@ describe('the report files of a range', () => {
     test('Python\'s csv module reads the rows, the texts and the figures back', () => {
       const rows = JSON.parse(run(python, [path.join(here, 'sheet/read_sheet.py'), 'csv', file]));
       assert.deepEqual(rows, [
-        ['תאריך', 'שעה', 'מספר מכירה', 'מוצר', 'כמות', 'מחיר ליחידה', 'סכום שורה', 'הנחה', 'סה״כ מכירה', 'אמצעי תשלום', 'מבוטלת'],
-        ['05/03/2024', '09:05', 's1', 'קפה', '3', '8', '24', '2', '34.5', 'מזומן', ''],
-        ['05/03/2024', '09:05', 's1', 'עוגה, "גדולה"', '1', '12.5', '12.5', '', '', 'מזומן', ''],
-        ['05/03/2024', '10:00', 's2', '\'=HYPERLINK("http://x","x")', '1', '10', '10', '0', '10', 'אשראי', 'כן'],
-        ['05/03/2024', '11:30', 's3', 'סכום חופשי', '1', '7.25', '7.25', '0', '2.25', 'אפליקציה', ''],
-        ['05/03/2024', '11:30', 's3', '\'-5 הנחת ותיק', '1', '-5', '-5', '', '', 'אפליקציה', ''],
-        ['06/03/2024', '08:00', 's4', '\'@תה', '2', '5', '10', '0', '10', 'צ׳ק', ''],
+        ['תאריך', 'שעה', 'מספר מכירה', 'מוצר', 'כמות', 'מחיר ליחידה', 'סכום שורה', 'הנחה', 'סה״כ מכירה', 'אמצעי תשלום', 'מבוטלת', 'סכום שבוטל'],
+        ['05/03/2024', '09:05', 's1', 'קפה', '3', '8', '24', '2', '34.5', 'מזומן', '', ''],
+        ['05/03/2024', '09:05', 's1', 'עוגה, "גדולה"', '1', '12.5', '12.5', '', '', 'מזומן', '', ''],
+        ['05/03/2024', '10:00', 's2', '\'=HYPERLINK("http://x","x")', '1', '10', '0', '0', '0', 'אשראי', 'כן', '10'],
+        ['05/03/2024', '11:30', 's3', 'סכום חופשי', '1', '7.25', '7.25', '0', '2.25', 'אפליקציה', '', ''],
+        ['05/03/2024', '11:30', 's3', '\'-5 הנחת ותיק', '1', '-5', '-5', '', '', 'אפליקציה', '', ''],
+        ['06/03/2024', '08:00', 's4', '\'@תה', '2', '5', '10', '0', '10', 'צ׳ק', '', ''],
       ]);
-      const takings = rows.slice(1).filter((r) => r[10] === '').reduce((t, r) => t + Number(r[8]), 0);
-      assert.equal(takings, Core.summary(Core.normalize(register), FROM, TO).total);
+      // The column of totals sums to the takings as it stands: a voided sale's total is in a column of its own.
+      const column = (k) => rows.slice(1).reduce((t, r) => t + Number(r[k]), 0);
+      assert.equal(column(8), Core.summary(Core.normalize(register), FROM, TO).total);
+      assert.equal(column(11), 10);
     });
 
     test('LibreOffice Calc makes numbers of the figures, dates and times, and runs no formula', () => {
@@ -110,7 +112,7 @@ describe('the report files of a range', () => {
       assert.deepEqual(first.slice(0, 10), [['n', serial(2024, 3, 5)], ['n', first[1][1]], ['s', 's1'], ['s', 'קפה'],
         ['n', 3], ['n', 8], ['n', 24], ['n', 2], ['n', 34.5], ['s', 'מזומן']]);
       assert.ok(Math.abs(first[1][1] - (9 * 60 + 5) / 1440) < 1e-9, `09:05 is a time of day: ${first[1][1]}`);
-      assert.deepEqual(rows[3].slice(3, 9), [['s', '\'=HYPERLINK("http://x","x")'], ['n', 1], ['n', 10], ['n', 10], ['n', 0], ['n', 10]]);
+      assert.deepEqual(rows[3].slice(3, 9), [['s', '\'=HYPERLINK("http://x","x")'], ['n', 1], ['n', 10], ['n', 0], ['n', 0], ['n', 0]]);
       assert.deepEqual(rows[5].slice(3, 7), [['s', '\'-5 הנחת ותיק'], ['n', 1], ['n', -5], ['n', -5]]);
       assert.deepEqual(rows[6][0], ['n', serial(2024, 3, 6)]);
       assert.ok(rows.flat().every((c) => c[0] !== 'f'), 'no cell became a formula');

@@ -8,7 +8,7 @@ import { createRequire } from "node:module";
 const Core = createRequire(import.meta.url)("../../web/core.js");
 
 const at = (y, mo, d, h, mi) => new Date(y, mo - 1, d, h, mi).getTime();
-const HEAD = "תאריך,שעה,מספר מכירה,מוצר,כמות,מחיר ליחידה,סכום שורה,הנחה,סה״כ מכירה,אמצעי תשלום,מבוטלת";
+const HEAD = "תאריך,שעה,מספר מכירה,מוצר,כמות,מחיר ליחידה,סכום שורה,הנחה,סה״כ מכירה,אמצעי תשלום,מבוטלת,סכום שבוטל";
 
 // Two days of a small stall, as the page holds it (normalised): a discount, a voided sale, a
 // free amount and a sale on a day outside most ranges.
@@ -33,15 +33,15 @@ const csvLines = (text) => {
   return text.slice(0, -2).split("\r\n");
 };
 
-test("the CSV: a header, one line per item, the sale's discount and total on its first line only", () => {
+test("the CSV: a header, one line per item, the sale's discount and total on its first line only, a voided sale's in a column of its own", () => {
   const text = Core.reportCsv(stall(), "2024-03-05", "2024-03-06");
   assert.doesNotMatch(text.replace(/\r\n/g, ""), /[\r\n]/, "no bare line ends");
   assert.deepEqual(csvLines(text), [
     HEAD,
-    "05/03/2024,09:05,s1,קפה,3,8,24,1,28,מזומן,",
-    "05/03/2024,09:05,s1,תה,1,5,5,,,מזומן,",
-    "05/03/2024,10:00,s2,קפה,5,8,40,0,40,אשראי,כן",
-    "06/03/2024,17:30,s3,סכום חופשי,1,12.5,12.5,0,12.5,אפליקציה,",
+    "05/03/2024,09:05,s1,קפה,3,8,24,1,28,מזומן,,",
+    "05/03/2024,09:05,s1,תה,1,5,5,,,מזומן,,",
+    "05/03/2024,10:00,s2,קפה,5,8,0,0,0,אשראי,כן,40",
+    "06/03/2024,17:30,s3,סכום חופשי,1,12.5,12.5,0,12.5,אפליקציה,,",
   ]);
 });
 
@@ -62,30 +62,30 @@ test("awkward texts are quoted by RFC 4180 and kept from running as formulas; fi
   };
   const item = (name, price = 2, qty = 1) => ({ id: "x", total: 2, items: [{ name, price, qty }] });
   const cases = [
-    ["a comma", item("עוגה, גדולה"), '05/03/2024,08:00,x,"עוגה, גדולה",1,2,2,0,2,מזומן,'],
-    ["quotes", item('קפה "גדול"'), '05/03/2024,08:00,x,"קפה ""גדול""",1,2,2,0,2,מזומן,'],
-    ["a formula", item("=HYPERLINK(\"x\")"), "05/03/2024,08:00,x,\"'=HYPERLINK(\"\"x\"\")\",1,2,2,0,2,מזומן,"],
-    ["a leading minus", item("-5 הנחה"), "05/03/2024,08:00,x,'-5 הנחה,1,2,2,0,2,מזומן,"],
-    ["a leading plus", item("+972"), "05/03/2024,08:00,x,'+972,1,2,2,0,2,מזומן,"],
-    ["a leading at", item("@sum"), "05/03/2024,08:00,x,'@sum,1,2,2,0,2,מזומן,"],
-    ["a formula and a comma", item("=1,2"), "05/03/2024,08:00,x,\"'=1,2\",1,2,2,0,2,מזומן,"],
-    ["a sign inside is left alone", item("a=b-c"), "05/03/2024,08:00,x,a=b-c,1,2,2,0,2,מזומן,"],
+    ["a comma", item("עוגה, גדולה"), '05/03/2024,08:00,x,"עוגה, גדולה",1,2,2,0,2,מזומן,,'],
+    ["quotes", item('קפה "גדול"'), '05/03/2024,08:00,x,"קפה ""גדול""",1,2,2,0,2,מזומן,,'],
+    ["a formula", item("=HYPERLINK(\"x\")"), "05/03/2024,08:00,x,\"'=HYPERLINK(\"\"x\"\")\",1,2,2,0,2,מזומן,,"],
+    ["a leading minus", item("-5 הנחה"), "05/03/2024,08:00,x,'-5 הנחה,1,2,2,0,2,מזומן,,"],
+    ["a leading plus", item("+972"), "05/03/2024,08:00,x,'+972,1,2,2,0,2,מזומן,,"],
+    ["a leading at", item("@sum"), "05/03/2024,08:00,x,'@sum,1,2,2,0,2,מזומן,,"],
+    ["a formula and a comma", item("=1,2"), "05/03/2024,08:00,x,\"'=1,2\",1,2,2,0,2,מזומן,,"],
+    ["a sign inside is left alone", item("a=b-c"), "05/03/2024,08:00,x,a=b-c,1,2,2,0,2,מזומן,,"],
     ["a negative free amount stays a number", { id: "r", total: 0, items: [{ name: "החזר", price: -5, qty: 2 }] },
-      "05/03/2024,08:00,r,החזר,2,-5,-10,0,0,מזומן,"],
+      "05/03/2024,08:00,r,החזר,2,-5,-10,0,0,מזומן,,"],
     ["binary noise is rounded away", { id: "n", total: 3.3, items: [{ name: "סוכריה", price: 1.1, qty: 3 }] },
-      "05/03/2024,08:00,n,סוכריה,3,1.1,3.3,0,3.3,מזומן,"],
+      "05/03/2024,08:00,n,סוכריה,3,1.1,3.3,0,3.3,מזומן,,"],
     ["large figures have no grouping", { id: "b", total: 9999e4, disc: 1234567.89, items: [{ name: "ב", price: 1e7, qty: 9999 }] },
-      "05/03/2024,08:00,b,ב,9999,10000000,99990000000,1234567.89,99990000,מזומן,"],
+      "05/03/2024,08:00,b,ב,9999,10000000,99990000000,1234567.89,99990000,מזומן,,"],
     ["a line break in a sale's id", { id: "a\nb", total: 1, items: [{ name: "ת", price: 1 }] },
-      '05/03/2024,08:00,"a\nb",ת,1,1,1,0,1,מזומן,'],
+      '05/03/2024,08:00,"a\nb",ת,1,1,1,0,1,מזומן,,'],
     ["a tab in front of a sale's id", { id: "\t=1", total: 1, items: [{ name: "ת", price: 1 }] },
-      "05/03/2024,08:00,'\t=1,ת,1,1,1,0,1,מזומן,"],
+      "05/03/2024,08:00,'\t=1,ת,1,1,1,0,1,מזומן,,"],
     ["an id that starts with a minus", { id: "-7", total: 1, items: [{ name: "ת", price: 1 }] },
-      "05/03/2024,08:00,'-7,ת,1,1,1,0,1,מזומן,"],
+      "05/03/2024,08:00,'-7,ת,1,1,1,0,1,מזומן,,"],
     ["a free amount without a name", { id: "f", total: 4, method: "other", items: [{ price: 4 }] },
-      "05/03/2024,08:00,f,,1,4,4,0,4,אחר,"],
+      "05/03/2024,08:00,f,,1,4,4,0,4,אחר,,"],
     ["a sale without items keeps its total", { id: "e", total: 7, disc: 1, method: "check" },
-      "05/03/2024,08:00,e,,,,,1,7,צ׳ק,"],
+      "05/03/2024,08:00,e,,,,,1,7,צ׳ק,,"],
   ];
   for (const [label, sale, want] of cases) assert.equal(line(sale), want, label);
 });
@@ -146,7 +146,8 @@ test("the Word report of one day: heading, time span, cards, methods, products a
   assert.equal(runText(doc.blocks[1].runs), "משעה 09:05 עד 09:05", "the voided sale is no part of the span");
   assert.deepEqual(tableTexts(doc.blocks[2]), [["סה״כ מכירות\n28 ₪", "מספר מכירות\n1", "פריטים\n4", "הנחות\n1 ₪"]]);
   assert.deepEqual(sections(doc), {
-    "לפי אמצעי תשלום": [["אמצעי", "סכום"], ["מזומן", "28 ₪"]],
+    "לפי אמצעי תשלום": [["אמצעי", "סכום"], ["מזומן", "28 ₪"], ["קופה פתיחה", "100 ₪"],
+      ["מזומן שצריך להיות בקופה", "128 ₪"]],
     "לפי מוצר": [["מוצר", "כמות", "סכום"], ["קפה", "3", "24 ₪"], ["תה", "1", "5 ₪"]],
     "כל המכירות": [["שעה", "פריטים", "אמצעי", "סכום"], ["09:05", "קפה ×3, תה", "מזומן", "28 ₪"],
       ["10:00", "(בוטלה) קפה ×5", "אשראי", "40 ₪"]],
@@ -181,8 +182,7 @@ test("the list of sales: full days over several days, left out beyond 31 days, e
 });
 
 test("a range without sales, and a register without a name, still give a whole document", () => {
-  for (const [d, from, to] of [[stall(), "2024-03-07", "2024-03-07"], [stall(), "2024-03-06", "2024-03-05"],
-    [Core.blank(), "2024-03-05", "2024-03-05"]]) {
+  for (const [d, from, to] of [[stall(), "2024-03-06", "2024-03-05"], [Core.blank(), "2024-03-05", "2024-03-05"]]) {
     const doc = Core.reportDoc(d, from, to);
     checkDoc(doc);
     const label = `${from} … ${to}`;
@@ -190,6 +190,11 @@ test("a range without sales, and a register without a name, still give a whole d
     assert.deepEqual(tableTexts(doc.blocks[1]).flat().map((t) => t.split("\n")[1]), ["0 ₪", "0", "0", "0 ₪"], label);
     assert.ok(Object.values(sections(doc)).every((t) => t === "אין מכירות."), label);
   }
+  // A day without sales still has its float in the drawer, as the printed report says.
+  const quiet = sections(Core.reportDoc(stall(), "2024-03-07", "2024-03-07"));
+  assert.deepEqual(quiet["לפי אמצעי תשלום"],
+    [["אמצעי", "סכום"], ["קופה פתיחה", "100 ₪"], ["מזומן שצריך להיות בקופה", "100 ₪"]]);
+  assert.equal(quiet["לפי מוצר"], "אין מכירות.");
   assert.equal(Core.reportDoc(Core.blank(), "2024-03-05", "2024-03-05").title, "סגירת יום · 5.3.2024");
 });
 
@@ -229,15 +234,16 @@ test("100,000 sales: every item line in the CSV, every sale in the Word report, 
   const s = Core.summary(d, "2024-03-01", "2024-03-31");
   const lines = csvLines(Core.reportCsv(d, "2024-03-01", "2024-03-31"));
   assert.equal(lines.length, 1 + 210000);
-  // Read back with the quoted name in mind: the takings are the column of totals less voided lines.
+  // Read back with the quoted name in mind: the takings are the sum of the totals' column, and
+  // the voided sales stand in a column of their own.
   let takings = 0;
   let voids = 0;
   for (const l of lines.slice(1)) {
     const f = l.replace('"תה, חם"', "תה").split(",");
-    assert.equal(f.length, 11, l);
-    if (f[10] === "כן") {
-      if (f[8] !== "") voids++;
-    } else if (f[8] !== "") takings += Number(f[8]);
+    assert.equal(f.length, 12, l);
+    if (f[8] !== "") takings += Number(f[8]);
+    if (f[11] !== "") voids++;
+    if (f[10] === "כן") assert.equal(f[6], "0", l);
   }
   assert.equal(Core.r2(takings), s.total);
   assert.equal(voids, s.voids);

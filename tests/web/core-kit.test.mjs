@@ -86,7 +86,7 @@ test("the float rows: 200 of float and 312 of cash make 512 in the drawer, one d
   const cash = sameDay.filter((s) => s.method === "cash").reduce((t, s) => t + s.total, 0);
   const k = Core.kitParts({ data: d, from: day, to: day });
   const m = rows(k.body, "לפי אמצעי תשלום");
-  assert.deepEqual(m.texts.slice(-2), [["קופה פתיחה (עודף)", "200 ₪"], ["מזומן שצריך להיות בקופה", Core.money(200 + cash)]]);
+  assert.deepEqual(m.texts.slice(-2), [["קופה פתיחה", "200 ₪"], ["מזומן שצריך להיות בקופה", Core.money(200 + cash)]]);
   assert.match(m.rows.at(-1).cells[0].html, /^<b>.*<\/b>$/, "the expected cash is bold");
   if (sameDay.length === 26) {
     assert.equal(m.texts.at(-1)[1], "512 ₪");
@@ -106,7 +106,7 @@ test("a day without sales, with a float set", () => {
   assert.equal(header(k.body).p, "");
   assert.deepEqual(cards(k.body).map((c) => c[1]), ["0 ₪", "0", "0", "0 ₪"]);
   assert.deepEqual(rows(k.body, "לפי אמצעי תשלום").texts,
-    [["קופה פתיחה (עודף)", "150 ₪"], ["מזומן שצריך להיות בקופה", "150 ₪"]]);
+    [["קופה פתיחה", "150 ₪"], ["מזומן שצריך להיות בקופה", "150 ₪"]]);
   assert.deepEqual(rows(k.body, "לפי מוצר").rows, []);
 });
 
@@ -207,8 +207,8 @@ test("a counted drawer adds three lines under the methods table: short, over or 
   const base = { data: stall({ float: 100 }), from: "2024-03-05", to: "2024-03-05" };
   const plain = Core.kitParts(base);
   const cases = [
-    [117, "חסר 12 ₪", "sh"], [132, "עודף 3 ₪", ""], [129, "מדויק ✓", ""], ["129.00", "מדויק ✓", ""],
-    [" 128.5 ", "חסר 0.50 ₪", "sh"], [0, "חסר 129 ₪", "sh"], [-5, "חסר 129 ₪", "sh"], [129.004, "מדויק ✓", ""],
+    [117, "חסר 12 ₪", "sh"], [132, "יותר מהצפוי 3 ₪", ""], [129, "מדויק ✓", ""], ["129.00", "מדויק ✓", ""],
+    [" 128.5 ", "חסר 0.50 ₪", "sh"], [0, "חסר 129 ₪", "sh"], [129.004, "מדויק ✓", ""],
   ];
   for (const [counted, diff, cls] of cases) {
     const k = Core.kitParts({ ...base, counted });
@@ -219,7 +219,10 @@ test("a counted drawer adds three lines under the methods table: short, over or 
     assert.equal(c.rows[2].cls, cls, `counted ${JSON.stringify(counted)}: a shortfall shows in the alert colour`);
     assert.ok(c.rows.every((r) => r.cells[1].cls === "n"));
     const table = k.body.slice(k.body.indexOf('<table class="cnt">'), k.body.indexOf("<h2>לפי מוצר</h2>"));
-    assert.equal(k.body.replace(table, ""), plain.body, "nothing else in the report changes");
+    const drawer = "<tr><td><b>מזומן שצריך להיות בקופה</b></td><td class=\"n\"><b>129 ₪</b></td></tr>";
+    assert.ok(plain.body.includes(drawer));
+    assert.equal(k.body.split("מזומן שצריך להיות בקופה").length, 2, "the drawer's cash is said once, in the count");
+    assert.equal(k.body.replace(table, ""), plain.body.replace(drawer, ""), "nothing else in the report changes");
     assert.match(k.css, /\.sh\{color:#[0-9a-f]{6}\}/);
     assert.ok(k.css.startsWith(plain.css));
     assert.deepEqual(Core.cashCount(Core.normalize(base.data), "2024-03-05", counted).lines, c.texts,
@@ -232,7 +235,7 @@ test("a counted drawer adds three lines under the methods table: short, over or 
 test("without a count, over several days, or with a count that is no number, the report is as before", () => {
   const base = { data: stall({ float: 100 }), from: "2024-03-05", to: "2024-03-05", list: true };
   const plain = Core.kitParts(base);
-  for (const counted of [undefined, null, "", "  ", "abc", "12abc", {}, [], true, NaN, Infinity]) {
+  for (const counted of [undefined, null, "", "  ", "abc", "12abc", {}, [], true, NaN, Infinity, -5, "-0.5"]) {
     assert.deepEqual(Core.kitParts({ ...base, counted }), plain, `counted ${String(counted)}`);
     assert.equal(Core.cashCount(Core.normalize(base.data), "2024-03-05", counted), null);
   }
@@ -247,5 +250,5 @@ test("cashCount reckons on the page's own document, float and cash of that day a
     lines: [["מזומן שצריך להיות בקופה", "60 ₪"], ["ספרתי בקופה", "60 ₪"], ["הפרש", "מדויק ✓"]],
   });
   assert.equal(Core.cashCount(d, "2024-03-08", 40).diff, -10, "a day without cash: the float alone");
-  assert.equal(Core.cashCount(Core.blank(), Core.today(), 3).lines[2][1], "עודף 3 ₪");
+  assert.equal(Core.cashCount(Core.blank(), Core.today(), 3).lines[2][1], "יותר מהצפוי 3 ₪");
 });

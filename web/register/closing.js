@@ -3,20 +3,36 @@
 
 function closingCount() { return Core.cashCount(D, RF, $("zCount").value); }
 
-function drawCount() {
-  var c = closingCount();
-  var out = $("zLine");
-  if (!c) {
-    out.textContent = "";
-    return;
-  }
-  var part = function (l) { return h("span", {}, esc(l[0] + ": ") + h("b", {}, esc(l[1]))); };
-  var diff = h("b", { class: c.diff < 0 ? "short" : c.diff > 0 ? "over" : "exact" }, esc(c.lines[2][1]));
-  out.innerHTML = part(c.lines[0]) + " · " + part(c.lines[1]) + " · " + diff;
+// What is wrong with the typed count, or "" when it is a count or nothing was typed.
+function countFault() {
+  var v = $("zCount").value;
+  var bad = $("zCount").validity.badInput;
+  if (v.trim() === "" && !bad) return "";
+  var n = Number(v);
+  if (bad || !Number.isFinite(n)) return "זה לא נראה כמו סכום.";
+  if (n < 0) return "סכום שנספר לא יכול להיות שלילי.";
+  return closingCount() ? "" : "הסכום גדול מדי.";
 }
 
-// The count goes with the report only when one was typed.
+function drawCount() {
+  var out = $("zLine");
+  var fault = countFault();
+  var c = fault ? null : closingCount();
+  $("zCount").setAttribute("aria-invalid", fault ? "true" : "false");
+  if (!c) {
+    out.innerHTML = fault ? h("span", { class: "short" }, esc(fault)) : "";
+    return;
+  }
+  var row = function (l, cls) { return h("tr", { class: cls }, h("th", {}, esc(l[0])) + h("td", {}, esc(l[1]))); };
+  var tone = c.diff < 0 ? "short" : c.diff > 0 ? "over" : "exact";
+  out.innerHTML = h("table", { class: "zTbl" },
+    h("tbody", {}, row(c.lines[0]) + row(c.lines[1]) + row(c.lines[2], "zDiff " + tone)));
+}
+
+// The count goes with the report only when one was typed; undefined when none, null when what was
+// typed is no count (the report is then refused).
 function countedNow() {
+  if (countFault()) return null;
   var c = closingCount();
   return c ? c.counted : undefined;
 }
@@ -28,16 +44,22 @@ function openClosing(text) {
   Base.open("zDlg");
 }
 
+// Runs the report with the count, or, when the count is no count, says so and keeps the dialog.
+function withCount(run) {
+  var counted = countedNow();
+  if (counted === null) {
+    Base.toast(countFault(), null, true);
+    $("zCount").focus();
+    return;
+  }
+  Base.close("zDlg");
+  run(counted);
+}
+
 function wireClosing() {
   $("zCount").addEventListener("input", drawCount);
   $("zPrint").addEventListener("click", function () {
-    var counted = countedNow();
-    Base.close("zDlg");
-    printReport(RF, RT, false, counted);
+    withCount(function (counted) { printReport(RF, RT, false, counted); });
   });
-  $("zPdf").addEventListener("click", function () {
-    var counted = countedNow();
-    Base.close("zDlg");
-    savePdf(counted);
-  });
+  $("zPdf").addEventListener("click", function () { withCount(savePdf); });
 }

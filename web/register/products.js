@@ -4,10 +4,10 @@ function productRow(p) {
   var stock = typeof p.stock === "number" ? String(p.stock) : "";
   return h("div", { class: "prow", "data-p": p.id },
     h("input", { type: "text", class: "pEm", "data-k": "emoji", maxlength: 8, value: p.emoji, "aria-label": "סמל" }) +
-    h("input", { type: "text", "data-k": "name", maxlength: 40, value: p.name, "aria-label": "שם" }) +
+    h("input", { type: "text", "data-k": "name", maxlength: 40, value: p.name, title: p.name, "aria-label": "שם" }) +
     h("input", { type: "number", "data-k": "price", min: 0, step: 0.5, value: p.price, "aria-label": "מחיר" }) +
     h("input", { type: "text", class: "pCode", "data-k": "code", maxlength: 32, value: p.code, dir: "ltr", "aria-label": "קוד" }) +
-    h("input", { type: "text", "data-k": "cat", maxlength: 30, list: "catl", value: p.cat, placeholder: "למשל: שתייה", "aria-label": "קבוצה" }) +
+    h("input", { type: "text", "data-k": "cat", maxlength: 30, list: "catl", value: p.cat, title: p.cat, placeholder: "למשל: שתייה", "aria-label": "קבוצה" }) +
     h("input", { type: "color", "data-k": "color", value: p.color, "aria-label": "צבע" }) +
     h("input", { type: "number", class: "pSt", "data-k": "stock", step: 1, value: stock, placeholder: "בלי", "aria-label": "מלאי" }) +
     h("label", { class: "check pShow" }, h("input", { type: "checkbox", "data-k": "show", checked: !p.hide, "aria-label": "להראות בקופה" })) +
@@ -69,6 +69,27 @@ function addNewProduct() {
   last.select();
 }
 
+// A product goes at once, and the message offers it back, in its place, for as long as it shows.
+function deleteProduct(at) {
+  var gone = D.products.splice(at, 1)[0];
+  save();
+  drawProducts();
+  Base.toast("המוצר \"" + gone.name + "\" נמחק.", [{ label: "↩ החזרה", run: function () { undelete(gone, at); } }]);
+}
+
+function undelete(p, at) {
+  if (D.products.indexOf(p) >= 0) return;
+  if (D.products.length >= MAX_PRODUCTS) {
+    Base.toast("אפשר עד " + MAX_PRODUCTS + " מוצרים. כדי להחזיר, מוחקים מוצר שכבר לא צריך.", null, true);
+    return;
+  }
+  // A code that another product took meanwhile stays with it: a scan names one product.
+  if (p.code && Core.byCode(D.products, p.code)) p.code = "";
+  D.products.splice(Math.min(at, D.products.length), 0, p);
+  save();
+  draw();
+}
+
 function wireProducts() {
   $("prods").addEventListener("input", function (e) {
     if (e.target.matches("[data-k]")) editProduct(e.target);
@@ -77,10 +98,7 @@ function wireProducts() {
     var b = e.target.closest("[data-x]");
     if (!b) return;
     var at = rowIndex(b.closest(".prow"));
-    if (at < 0) return;
-    D.products.splice(at, 1);
-    save();
-    drawProducts();
+    if (at >= 0) deleteProduct(at);
   });
   $("pAdd").addEventListener("click", addNewProduct);
 }

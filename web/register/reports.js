@@ -43,20 +43,23 @@ function drawReports() {
   var s = Core.summary(D, RF, RT);
   $("rCards").innerHTML =
     card("💰 סה״כ", esc(money(s.total)), "okc") +
-    card("🧾 מכירות", esc(s.n)) +
-    card("🛍️ פריטים", esc(s.items)) +
+    card("🧾 מכירות", esc(countText(s.n))) +
+    card("🛍️ פריטים", esc(countText(s.items))) +
     card("אמצעי תשלום", methodLines(s.byM), "meth");
 
   var prod = productsBySum(s.byP).map(function (e) {
-    return h("tr", {}, h("td", {}, esc(e.name)) + h("td", {}, esc(e.qty)) + h("td", { class: "n" }, esc(money(e.sum))));
+    return h("tr", {}, h("td", {}, esc(e.name)) + h("td", {}, esc(countText(e.qty))) + h("td", { class: "n" }, esc(money(e.sum))));
   }).join("");
   $("rProd").innerHTML = prod || h("tr", {}, h("td", { colspan: 3, class: "mini none" }, "אין מכירות."));
 
   var many = RF !== RT;
   var rows = [];
-  for (var i = D.sales.length - 1; i >= 0 && rows.length < MAX_SALE_ROWS; i--) {
+  var inRange = 0;
+  for (var i = D.sales.length - 1; i >= 0; i--) {
     var x = D.sales[i];
     if (!(RF <= x.day && x.day <= RT)) continue;
+    // The rest are only counted, for the line that says how many are left out.
+    if (++inRange > MAX_SALE_ROWS) continue;
     var when = Core.tShow(x.ts);
     if (many) when = Core.dShow(x.day).replace(/\.\d+$/, "") + " " + when;
     rows.push(h("tr", { class: x.void ? "v" : null },
@@ -65,6 +68,8 @@ function drawReports() {
       h("td", { class: "n" }, esc(money(x.total))) + h("td", {})));
   }
   $("rSales").innerHTML = rows.join("") || h("tr", {}, h("td", { colspan: 5, class: "mini none" }, "אין מכירות."));
+  $("rMore").hidden = inRange <= MAX_SALE_ROWS;
+  $("rMore").textContent = "מוצגות " + countText(MAX_SALE_ROWS) + " האחרונות מתוך " + countText(inRange);
 }
 
 function reportRequest(from, to, list, counted) {
@@ -99,8 +104,8 @@ function dayClosing() {
   var s = Core.summary(D, RF, RT);
   var cash = s.byM.cash || 0;
   var fl = D.settings.float;
-  var text = "היום: " + s.n + " מכירות, " + money(s.total) + ". במזומן: " + money(cash) +
-    (fl !== 0 ? " (ועם העודף מתחילת היום: " + money(fl + cash) + ")" : "") + ".";
+  var text = "היום: " + countText(s.n) + " מכירות, " + money(s.total) + ". במזומן: " + money(cash) +
+    (fl !== 0 ? " (ועם קופת הפתיחה: " + money(fl + cash) + ")" : "") + ".";
   openClosing(text);
 }
 

@@ -36,7 +36,7 @@ function drawTiles() {
       badge = h("span", { class: p.stock <= 5 ? "badge low" : "badge" }, esc(p.stock));
     }
     var color = COLOR.test(p.color) ? p.color : Core.COLORS[i % 10];
-    html += h("button", { type: "button", class: "tile", "data-p": p.id, style: "--c:" + color },
+    html += h("button", { type: "button", class: "tile", "data-p": p.id, style: "--c:" + color, title: p.name },
       badge + h("span", { class: "em" }, esc(p.emoji || "🛍️")) + h("span", { class: "nm" }, esc(p.name)) +
       h("span", { class: "pr" }, esc(money(p.price))));
   }
@@ -51,7 +51,7 @@ function drawCart() {
   for (var i = 0; i < CART.length; i++) {
     var l = CART[i];
     html += h("div", { class: "ci", "data-i": i },
-      h("span", { class: "ciN" }, esc(l.name)) +
+      h("span", { class: "ciN", title: l.name }, esc(l.name)) +
       h("span", { class: "qty" },
         h("button", { type: "button", class: "ib", "data-q": -1, "aria-label": "פחות", title: "פחות" }, "−") +
         h("b", {}, esc(l.qty)) +
@@ -59,6 +59,7 @@ function drawCart() {
       h("span", { class: "ciS" }, esc(money(l.price * l.qty))));
   }
   $("items").innerHTML = html || h("p", { class: "mini empty" }, "לוחצים על מוצר כדי להוסיף");
+  drawSold();
   $("tot").textContent = money(t.total);
   $("discTxt").textContent = DISC !== 0 ? "הנחה " + money(DISC) + " (מתוך " + money(t.sub) + ")" : "";
   var pay = document.querySelectorAll(".paygrid [data-m]");
@@ -66,12 +67,28 @@ function drawCart() {
   cartDrawn();
 }
 
+var COUNT = new Intl.NumberFormat("he-IL", { maximumFractionDigits: 0 });
+
+// A count as the seller reads it, grouped like money: 20,120.
+function countText(n) { return COUNT.format(n); }
+
+// The last sale's confirmation stands in the cart until the next product goes in: a message over
+// the tiles would lie where the next customer's products are pressed.
+var SOLD = null; // { text, change }: what the seller is told, and the change to hand back
+
+function drawSold() {
+  if (CART.length) SOLD = null;
+  var box = $("sold");
+  box.hidden = !SOLD;
+  box.innerHTML = SOLD ? esc(SOLD.text) + (SOLD.change ? " · " + h("b", {}, esc(SOLD.change)) : "") : "";
+}
+
 // Today's counters: a walk over every stored sale, so drawn with the sales rather than with each
 // change of the cart.
 function drawToday() {
   var day = Core.today();
   var s = Core.summary(D, day, day);
-  $("tdN").textContent = s.n + " מכירות";
+  $("tdN").textContent = countText(s.n) + " מכירות";
   $("tdT").textContent = money(s.total);
 }
 
@@ -97,7 +114,7 @@ function drawLast() {
     var s = list[i];
     html += h("div", { class: s.void ? "lrow v" : "lrow" },
       h("span", { class: "lt" }, esc(Core.tShow(s.ts))) +
-      h("span", { class: "li" }, esc(methodOf(s.method).icon + " " + itemNames(s.items))) +
+      h("span", { class: "li", title: itemNames(s.items) }, esc(methodOf(s.method).icon + " " + itemNames(s.items))) +
       h("b", { class: "ls" }, esc(money(s.total))) +
       h("button", { type: "button", class: "ib", "data-v": s.id, "aria-label": s.void ? "להחזיר" : "ביטול",
         title: s.void ? "להחזיר" : "ביטול המכירה" }, s.void ? "↩" : "✕"));
@@ -111,6 +128,18 @@ function cartFull() {
   Base.toast("בסל יש כבר " + MAX_LINES + " שורות, וזה המקסימום למכירה אחת. אפשר לסיים אותה ולהמשיך בסל חדש.", null, true);
 }
 
+// A sale keeps a line's price up to MAX_PRICE and its total up to MAX_TOTAL; beyond them it would
+// be stored as another sale than the one paid.
+var MAX_PRICE = 10000000;
+var MAX_TOTAL = 100000000;
+
+// Whether the cart may grow by `more` shekels; says why not when it may not.
+function roomFor(more) {
+  if (Core.cartTotal(CART, 0).sub + more <= MAX_TOTAL) return true;
+  Base.toast("מכירה אחת יכולה להגיע עד " + money(MAX_TOTAL) + ". אפשר לסיים אותה ולהמשיך בסל חדש.", null, true);
+  return false;
+}
+
 function addProduct(id) {
   var p = Core.byId(D.products, id);
   if (!p) return;
@@ -118,13 +147,19 @@ function addProduct(id) {
     if (CART[i].p === p.id) return changeQty(i, 1);
   }
   if (CART.length >= MAX_LINES) return cartFull();
+  if (!roomFor(p.price)) return;
   CART.push({ p: p.id, name: p.name, price: p.price, qty: 1 });
   drawCart();
 }
 
 function addFree(amount) {
   if (!(amount > 0)) return;
+  if (amount > MAX_PRICE) {
+    Base.toast("סכום חופשי יכול להגיע עד " + money(MAX_PRICE) + ".", null, true);
+    return;
+  }
   if (CART.length >= MAX_LINES) return cartFull();
+  if (!roomFor(amount)) return;
   CART.push({ p: "", name: "סכום חופשי", price: amount, qty: 1 });
   drawCart();
 }
@@ -136,6 +171,7 @@ function changeQty(i, by) {
     Base.toast("אפשר עד " + MAX_QTY + " יחידות בשורה אחת.", null, true);
     return;
   }
+  if (by > 0 && !roomFor(l.price * by)) return;
   l.qty += by;
   if (l.qty <= 0) CART.splice(i, 1);
   if (!CART.length) DISC = 0;
@@ -163,6 +199,7 @@ function askDiscount() {
 function openPad(title, run, pct) {
   PAD = { v: "", run: run, pct: pct };
   $("pdT").textContent = title;
+  $("pdPct").hidden = !pct;
   showPad();
   Base.open("padDlg");
 }
@@ -246,6 +283,17 @@ function cashOk() {
     Base.toast("הסכום שהתקבל גדול מדי. בודקים את הסכום ומקלידים שוב.", null, true);
     return;
   }
+  if (g > 10 * t + 1000) {
+    // Far more than anyone pays with: most likely a code scanned into the field.
+    Base.ask("לקבל " + money(g) + "?", "זה הרבה יותר מהסכום לתשלום, " + money(t) + ": העודף יהיה " +
+      money(g - t) + ". אם נסרק ברקוד לשדה, חוזרים ומקלידים את הסכום.", "✓ כן, התקבלו " + money(g),
+    function () { cashDone(g); });
+    return;
+  }
+  cashDone(g);
+}
+
+function cashDone(g) {
   Base.close("cashDlg");
   finishSale("cash", g);
 }
@@ -282,10 +330,11 @@ function finishSale(method, given) {
   // A sale is takings: it goes to the disk at once, not after the typing delay.
   save(true);
   beep();
+  SOLD = {
+    text: "✓ מכירה של " + money(s.total) + " (" + methodOf(method).label + ")",
+    change: method === "cash" && s.given > s.total ? "עודף " + money(s.given - s.total) : "",
+  };
   drawSales();
-  var text = "✓ מכירה של " + money(s.total) + " (" + methodOf(method).label + ")";
-  if (method === "cash" && s.given > s.total) text += " · עודף " + money(s.given - s.total);
-  Base.toast(text);
 }
 
 function flipVoid(s) {

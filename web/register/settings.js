@@ -96,5 +96,5 @@ function firstRunDone() {
     "🧪 עם דוגמה", function () {
       if (D.products.length || D.sales.length) return;
       replaceDocument(Core.sample());
-    }, { label: "📦 להוסיף מוצרים", run: function () { tab("pr"); } });
+    }, { label: "📦 להוסיף מוצרים", run: function () { tab("pr"); } }, true);
 }

@@ -72,6 +72,12 @@ export class Register {
     return (await strip.isVisible()) ? strip.locator('#toastText').innerText() : null;
   }
 
+  // The confirmation of the last sale, in the cart, or null.
+  async sold() {
+    const box = this.page.locator('#sold');
+    return (await box.isVisible()) ? box.innerText() : null;
+  }
+
   async tab(name) { await this.page.locator(`.tabs label:has(input[value="${name}"])`).click(); }
 
   async close() {
@@ -84,10 +90,12 @@ export class Register {
 // Starts the program over a stored register and opens its page. `clock` is a time for
 // Playwright's clock (installed before the page loads); `init` runs in the page before its own
 // scripts; `route` ({ url, handler }) stands in for the program on one address, for failures that
-// cannot be had for real.
-export async function openRegister({ data, accepted = true, size = SIZES.wide, clock, init, route, dirs, bin } = {}) {
+// cannot be had for real. `scale` is the screen's device pixels per CSS pixel.
+export async function openRegister({ data, accepted = true, size = SIZES.wide, scale = 1, clock, init, route, dirs, bin } = {}) {
   const plim = await startPlim({ dirs: dirs ?? homeWith({ data, accepted }), bin });
-  const context = await (await theBrowser()).newContext({ viewport: size, locale: 'he-IL', timezoneId: process.env.TZ ?? 'Asia/Jerusalem' });
+  const context = await (await theBrowser()).newContext({
+    viewport: size, deviceScaleFactor: scale, locale: 'he-IL', timezoneId: process.env.TZ ?? 'Asia/Jerusalem',
+  });
   const page = await context.newPage();
   if (clock !== undefined) await page.clock.install({ time: clock });
   if (init) await page.addInitScript(init);
