@@ -6,7 +6,8 @@ const browser = {
   clearTimeout: "readonly", setInterval: "readonly", Blob: "readonly", Element: "readonly",
   performance: "readonly", location: "readonly", Event: "readonly", Intl: "readonly",
   BroadcastChannel: "readonly", TextEncoder: "readonly", console: "readonly",
-  requestAnimationFrame: "readonly",
+  requestAnimationFrame: "readonly", navigator: "readonly", sessionStorage: "readonly",
+  AbortController: "readonly",
 };
 const rules = {
   "no-undef": "error",
