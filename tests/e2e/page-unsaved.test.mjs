@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { closeBrowser, documentOf, homeWith, openRegister, product } from './lib/page.mjs';
+import { closeBrowser, documentOf, homeWith, openRegister, product, SIZES } from './lib/page.mjs';
 import { waitFor } from './lib/harness.mjs';
 
 after(closeBrowser);
@@ -139,6 +139,10 @@ test('a failed save is tried again after 2, 5 and 15 s, then every 30 s, and at 
     assert.equal(await page.locator('#unsaved').innerText(), NOT_SAVED);
     await page.locator('#unsaved').click();
     assert.match(await reg.toast(), /^השמירה לא הצליחה/);
+    for (const size of [SIZES.small, SIZES.wide]) {
+      await page.setViewportSize(size);
+      await reg.shot('unsaved-mark');
+    }
 
     // The next change tries at once, without waiting for the 30 s.
     await sell(page, ['t']);
