@@ -212,6 +212,19 @@ test('an edit typed in one window while the other takes over and sells: both rea
   assert.deepEqual([d.products[0].name, d.products[1].stock, d.sales.length], ['קפה הפוך', 17, 1]);
 }));
 
+test('a working window that closes leaves the register, with its last sale, to the one that waits', () => onTwoWindows(async (reg, one) => {
+  const two = await another(reg);
+  await sell(one, ['c', 'c']);
+  await one.close({ runBeforeUnload: true });
+  await working(two);
+  assert.equal(await two.locator('#last .lrow').count(), 1, 'the sale made just before the window closed');
+  await sell(two, ['t']);
+  await reg.storedWhen((d) => d.sales.length === 2);
+  await fallsQuiet(reg);
+  const d = reg.stored();
+  assert.deepEqual([d.sales.length, d.products[0].stock, d.products[1].stock], [2, 18, 19]);
+}));
+
 test('a working window that does not answer loses the register, and never saves again', () => onTwoWindows(async (reg, one) => {
   await sell(one, ['c']);
   await reg.storedWhen((d) => d.sales.length === 1);

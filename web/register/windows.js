@@ -165,7 +165,10 @@ function showElsewhere(on) {
   Array.prototype.forEach.call(document.body.children, function (el) {
     if (el !== notice && el.tagName !== "SCRIPT") el.inert = on;
   });
-  if (on) Base.busy("");
+  if (on) {
+    Base.busy("");
+    if (!handingOver) $("workHere").focus();
+  }
 }
 
 window.addEventListener("keydown", function (e) {
