@@ -8,7 +8,8 @@ const browser = {
   clearTimeout: "readonly", setInterval: "readonly", Blob: "readonly", Element: "readonly",
   performance: "readonly", location: "readonly", Event: "readonly", Intl: "readonly",
   BroadcastChannel: "readonly", TextEncoder: "readonly", console: "readonly",
-  requestAnimationFrame: "readonly",
+  requestAnimationFrame: "readonly", navigator: "readonly", sessionStorage: "readonly",
+  AbortController: "readonly",
 };
 // What the Chromium-family browsers of recent years all parse; Node runs Core too.
 const ecmaVersion = 2022;

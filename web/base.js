@@ -35,6 +35,14 @@ var Base = (function () {
     return send(path, init);
   }
 
+  // A failed call: the text to show, and the reply's status, 0 when the program did not answer,
+  // so a caller can tell its own story of what went wrong.
+  function failure(text, status) {
+    var e = new Error(text);
+    e.status = status;
+    return e;
+  }
+
   // The same for a body the caller has already made (a Blob, a text); `keepalive` lets it outlive
   // a window that is closing.
   function send(path, init) {
@@ -45,16 +53,16 @@ var Base = (function () {
         // broke off on the way is no answer.
         return reply.json().catch(function (e) {
           if (e instanceof SyntaxError) return {};
-          throw new Error(NO_ANSWER);
+          throw failure(NO_ANSWER, 0);
         }).then(function (json) {
           if (json === null || typeof json !== "object") json = {};
           if (reply.status < 200 || reply.status > 299) {
-            throw new Error(typeof json.error === "string" && json.error !== "" ? json.error : FAILED);
+            throw failure(typeof json.error === "string" && json.error !== "" ? json.error : FAILED, reply.status);
           }
           return json;
         });
       },
-      function () { throw new Error(NO_ANSWER); }
+      function () { throw failure(NO_ANSWER, 0); }
     );
   }
 
@@ -323,9 +331,18 @@ var Base = (function () {
   $("siteBtn").addEventListener("click", function () { quiet("/api/link", { url: SITE }); });
   if ($("news")) $("news").addEventListener("click", onNewsClick);
 
+  // The liveness ping, for the life of the page; a window that only waits pings too, so the
+  // program stays while any of its windows is open.
+  var pinging = false;
+  function keepAlive() {
+    if (pinging) return;
+    pinging = true;
+    setInterval(function () { fetch("/alive").catch(function () {}); }, 5000);
+  }
+
   function start(aboutText, onReady) {
     $("aboutText").textContent = aboutText;
-    setInterval(function () { fetch("/alive").catch(function () {}); }, 5000);
+    keepAlive();
     return api("/api/state").then(function (state) {
       $("startBtn").addEventListener("click", function () {
         quiet("/api/accept", {});
@@ -340,6 +357,6 @@ var Base = (function () {
 
   return {
     $: $, api: api, send: send, toast: toast, busy: busy, open: open, close: close, ask: ask,
-    showAbout: showAbout, start: start, checkUpdates: checkUpdates,
+    showAbout: showAbout, start: start, checkUpdates: checkUpdates, keepAlive: keepAlive,
   };
 })();

@@ -313,6 +313,21 @@ var Core = (function () {
     return { ts: Number.isNaN(t) ? Date.now() : whole(t), cart: cart, disc: cartDisc(cart, o.disc) };
   }
 
+  // The draft also carries every sale, void and restore that no acknowledged save of the document
+  // holds yet, as the sale record it left. Each is known by its id alone, so a record without an
+  // id of its own, which would come back as a new sale at every start, is dropped.
+  function unsavedSales(a) {
+    const sales = [];
+    if (Array.isArray(a)) {
+      for (const x of a) {
+        if (!isObj(x)) continue;
+        const s = sale(x);
+        if (s.id === x.id && sales.push(s) === MAX_SALES) break;
+      }
+    }
+    return sales;
+  }
+
   function draft(x) {
     if (!isObj(x) || x.version !== DRAFT_VERSION) return null;
     const cart = cartLines(x.cart);
@@ -323,10 +338,50 @@ var Core = (function () {
         if (c !== null && waiting.push(c) === MAX_WAITING) break;
       }
     }
-    return { version: DRAFT_VERSION, cart: cart, disc: cartDisc(cart, x.disc), waiting: waiting };
+    return { version: DRAFT_VERSION, cart: cart, disc: cartDisc(cart, x.disc), waiting: waiting, sales: unsavedSales(x.sales) };
   }
 
-  const toDraft = (cart, disc, waiting) => draft({ version: DRAFT_VERSION, cart, disc, waiting });
+  const toDraft = (cart, disc, waiting, sales) => draft({ version: DRAFT_VERSION, cart, disc, waiting, sales });
+
+  // A sale's items give their quantities back to the stock (sign 1) or take them (sign -1), when
+  // the document tracks stock; free amounts and products without a count are left alone.
+  function moveStock(d, items, sign) {
+    if (!d.settings.stock) return;
+    for (const it of items) {
+      const p = it.p ? byId(d.products, it.p) : null;
+      if (p && typeof p.stock === "number") p.stock += sign * it.qty;
+    }
+  }
+
+  // Puts the draft's sales into a document that may lack them: a sale it does not hold is added, a
+  // sale it holds with the other void flag takes the draft's flag, and the stock moves as the sales
+  // screen moves it; a sale the document already holds as it stands changes nothing, so putting
+  // the same draft back twice counts each sale once. Sales stay oldest first. Changes `d` in place
+  // (a year of sales is not copied for a few) and gives the document's records that changed.
+  function putBack(d, sales) {
+    const at = new Map();
+    d.sales.forEach((s, i) => { if (!at.has(s.id)) at.set(s.id, i); });
+    const changed = [];
+    let late = false;
+    for (const s of sales) {
+      const k = at.get(s.id);
+      if (k === undefined) {
+        const n = d.sales.length;
+        if (n > 0 && s.ts < d.sales[n - 1].ts) late = true;
+        at.set(s.id, d.sales.push(s) - 1);
+        if (!s.void) moveStock(d, s.items, -1);
+        changed.push(s);
+      } else if (d.sales[k].void !== s.void) {
+        const held = d.sales[k];
+        held.void = s.void;
+        moveStock(d, held.items, held.void ? 1 : -1);
+        changed.push(held);
+      }
+    }
+    // Array sorting is stable: sales of one moment keep their order.
+    if (late) d.sales.sort((a, b) => a.ts - b.ts);
+    return changed;
+  }
 
   // byP is a Map: product keys are arbitrary texts ("7", a free amount's name), and a plain
   // object would reorder numeric-looking keys and lose the order in which they were first met.
@@ -834,7 +889,7 @@ var Core = (function () {
     product, sale, blank, normalize, cartTotal, cats, summary, kitParts, sample, unpack,
     reportName, reportCsv, reportDoc,
     CREDIT,
-    cleanCode, byCode, draft, toDraft, cashCount,
+    cleanCode, byCode, draft, toDraft, putBack, cashCount,
   });
 })();
 

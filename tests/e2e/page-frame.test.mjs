@@ -118,7 +118,8 @@ test('failed calls show their messages: the state call and a save', async () => 
     await reg.page.keyboard.press('Enter');
     await reg.page.locator('[data-m="card"]').click();
     await reg.page.locator('#toast.bad').waitFor();
-    assert.equal(await reg.toast(), 'השמירה לא הצליחה: השמירה לא הצליחה');
+    assert.match(await reg.toast(), /^השמירה לא הצליחה: התוכנה לא הצליחה לשמור את השינויים בקובץ\./);
+    assert.equal(await reg.page.locator('#unsaved').innerText(), '⚠️ לא נשמר — מנסים שוב');
     assert.equal(await reg.page.locator('#last .lrow').count(), 1, 'the sale stays on screen');
   } finally {
     await reg.close();

@@ -51,7 +51,7 @@ test('a cart of three lines with a discount survives a reload and a restart, and
   assert.deepEqual(await cartOf(page), want);
   const stored = await draftWhen(reg, (d) => d.cart.length === 3 && d.disc === 5);
   assert.deepEqual(stored, {
-    version: 1, disc: 5, waiting: [],
+    version: 1, disc: 5, waiting: [], sales: [],
     cart: [{ p: 'c', name: 'קפה', price: 8, qty: 2 }, { p: 't', name: 'תה', price: 5, qty: 1 }, { p: 'b', name: 'בייגלה', price: 7, qty: 1 }],
   });
 

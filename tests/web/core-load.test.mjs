@@ -35,7 +35,7 @@ test("the members are the listed ones, and the shared tables cannot be changed",
     "COLORS", "CREDIT", "METHODS", "blank", "byId", "cartTotal", "cats", "clean", "dShow", "esc", "key",
     "kitParts", "money", "normalize", "num", "product", "r2", "reportCsv", "reportDoc", "reportName", "sale", "sample",
     "summary", "tShow", "today", "uid", "unpack",
-    "byCode", "cashCount", "cleanCode", "draft", "toDraft",
+    "byCode", "cashCount", "cleanCode", "draft", "toDraft", "putBack",
   ].sort());
   assert.throws(() => vm.runInContext('"use strict"; Core.METHODS.cash.label = "x"', page), { name: "TypeError" });
   assert.throws(() => vm.runInContext('"use strict"; Core.COLORS.push("#000000")', page), { name: "TypeError" });

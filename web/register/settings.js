@@ -38,9 +38,8 @@ function saveBackupFile() {
 
 // A document that replaces the page's: restored, wiped or the sample. It reaches the disk at once.
 function replaceDocument(d) {
-  // What this window changed before is replaced too: no other window's save may bring it back.
-  MINE.clear();
   D = d;
+  forgetUnsaved();
   save(true);
   draw();
 }

@@ -94,9 +94,16 @@ function postInit(body, bytes, closing) {
 // could reach the disk in the other order and put back an older state. A change made meanwhile
 // goes in one more call once the first is answered; a window that is closing sends at once.
 // `start` makes one call and gives its promise, which never fails, or null when there is nothing
-// to send.
+// to send. `idle()` gives a promise of the moment when nothing is in flight or waiting.
 function oneAtATime(start) {
   var inFlight = null;
+  var waiters = [];
+  function settled() {
+    if (inFlight || calls.again) return;
+    var done = waiters;
+    waiters = [];
+    done.forEach(function (resolve) { resolve(); });
+  }
   var calls = {
     again: false,
     send: function (closing) {
@@ -106,47 +113,63 @@ function oneAtATime(start) {
       }
       calls.again = false;
       var call = start(closing);
-      if (!call) return;
+      if (!call) return settled();
       inFlight = call;
       call.then(function () {
         if (inFlight !== call) return;
         inFlight = null;
         if (calls.again) calls.send(false);
+        settled();
+      });
+    },
+    idle: function () {
+      return new Promise(function (resolve) {
+        waiters.push(resolve);
+        settled();
       });
     },
   };
   return calls;
 }
 
+// Only the window that works the register saves it (windows.js).
 var saves = oneAtATime(function (closing) {
-  var body = documentBody();
-  var init = postInit(body, body.size, closing);
-  var edits = configEdits;
-  return Base.send("/api/data", init).then(function () {
-    configEdits -= edits;
-    announceSaved(body);
-  }, function (e) {
-    Base.toast("השמירה לא הצליחה: " + e.message, null, true);
-  });
+  return whileWorking(closing, function () { return sendDocument(closing); });
 });
+
+function sendDocument(closing) {
+  var body = documentBody();
+  var upTo = changeMark;
+  var large = tooLarge(body);
+  if (large) {
+    saveFailed(large);
+    return null;
+  }
+  return Base.send("/api/data", postInit(body, body.size, closing)).then(function () {
+    savedUpTo(upTo);
+  }, saveFailed);
+}
 
 function sendSave(closing) {
   clearTimeout(saveT);
   saveT = 0;
+  clearTimeout(retryT);
+  retryT = 0;
   saves.send(closing);
 }
 
 // `now` sends in the next task rather than this one: the change is drawn first, and a window
 // closed in between still sends it from its page-hide.
 function save(now) {
-  if (!now) configEdits++;
+  markChange();
   clearTimeout(saveT);
   saveT = setTimeout(function () { sendSave(false); }, now ? 0 : 300);
 }
 
-// A window that goes away takes its timers with it: what is waiting is sent now.
+// A window that goes away takes its timers with it: what is waiting is sent now, and a save that
+// failed is tried once more.
 window.addEventListener("pagehide", function () {
-  if (saveT || saves.again) sendSave(true);
+  if (saveT || saves.again || retryT) sendSave(true);
 });
 
 // ---- Tabs ----

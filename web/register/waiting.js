@@ -1,23 +1,26 @@
 // The cart that survives and the carts that wait: the open cart, its discount and up to nine
 // parked carts are kept in the draft ("/api/draft"), apart from the data document, and come back
-// when the page starts again.
+// when the page starts again. The draft also keeps the sales that no save holds yet (unsaved.js).
 
 var WAIT = [];          // parked carts, oldest first: { ts, cart, disc }
 var draftT = 0;         // the pending draft save
 var draftReady = false; // the stored draft has been read; before that, saving would wipe it
 var draftSent = null;   // the text of the last draft written (or read), so a redraw sends nothing
 
-function draftText() { return JSON.stringify(Core.toDraft(CART, DISC, WAIT)); }
+function draftText() { return JSON.stringify(Core.toDraft(CART, DISC, WAIT, unsavedSales())); }
 
 // A draft that did not reach the disk is sent again with the next change; the sales themselves
 // are saved, and reported, by save(). One call at a time: two in flight could bring back, at the
 // next start, a cart that was already paid.
 var drafts = oneAtATime(function (closing) {
-  var text = draftText();
-  if (text === draftSent) return null;
-  draftSent = text;
-  // Three bytes at most for each UTF-16 unit: the size of the sent body without encoding it.
-  return Base.send("/api/draft", postInit(text, text.length * 3, closing)).catch(function () { draftSent = null; });
+  if (!draftReady) return null;
+  return whileWorking(closing, function () {
+    var text = draftText();
+    if (text === draftSent) return null;
+    draftSent = text;
+    // Three bytes at most for each UTF-16 unit: the size of the sent body without encoding it.
+    return Base.send("/api/draft", postInit(text, text.length * 3, closing)).catch(function () { draftSent = null; });
+  });
 });
 
 function sendDraft(closing) {
@@ -37,7 +40,7 @@ function keepDraft() {
 }
 
 window.addEventListener("pagehide", function () {
-  if (draftT || drafts.again) sendDraft(true);
+  if (draftT || draftSoon || drafts.again || (draftReady && draftSent !== draftText())) sendDraft(true);
 });
 
 // The draft of "/api/state", once the document is loaded.
