@@ -21,6 +21,12 @@ module.exports = [
     rules: { ...rules, "no-unused-vars": ["error", { vars: "local", args: "none", caughtErrors: "none" }] },
   },
   {
+    // Joined after core.js in the pages; under Node it loads core.js itself.
+    files: ["web/core_archive.js"],
+    languageOptions: { sourceType: "script", globals: { ...browser, Core: "writable", module: "writable", require: "readonly" } },
+    rules: { ...rules, "no-unused-vars": ["error", { vars: "local", args: "none", caughtErrors: "none" }] },
+  },
+  {
     files: ["web/base.js"],
     languageOptions: { sourceType: "script", globals: { ...browser, Core: "readonly" } },
     rules: { ...rules, "no-unused-vars": ["error", { vars: "local", args: "none", caughtErrors: "none" }] },

@@ -7,6 +7,7 @@
 #include "platform/thread.h"
 #include "server/identity.h"
 #include "site/link.h"
+#include "store/archive.h"
 #include "store/folders.h"
 
 namespace {
@@ -15,6 +16,11 @@ constexpr const char* kBadLink = "קישור לא תקין";
 
 ApiResult apiFolder(const Request&) {
   openFile(outputDir());
+  return Answer::nothing();
+}
+
+ApiResult apiArchiveFolder(const Request&) {
+  openFile(archiveDir());
   return Answer::nothing();
 }
 

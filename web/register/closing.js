@@ -33,11 +33,11 @@ function wireClosing() {
   $("zPrint").addEventListener("click", function () {
     var counted = countedNow();
     Base.close("zDlg");
-    printReport(RF, RT, false, counted);
+    printReport(D, RF, RT, false, counted);
   });
   $("zPdf").addEventListener("click", function () {
     var counted = countedNow();
     Base.close("zDlg");
-    savePdf(counted);
+    savePdf(D, counted);
   });
 }

@@ -125,6 +125,7 @@ var saves = oneAtATime(function (closing) {
   return Base.send("/api/data", init).then(function () {
     configEdits -= edits;
     announceSaved(body);
+    archiveWhenFull();
   }, function (e) {
     Base.toast("השמירה לא הצליחה: " + e.message, null, true);
   });
