@@ -41,9 +41,13 @@ function drawReports() {
   $("rFrom").value = RF;
   $("rTo").value = RT;
   var from = RF, to = RT;
+  // Until the figures of this range are drawn, the ones on screen are not its own.
+  $("rCards").setAttribute("aria-busy", "true");
   withReportData(from, to, function (r) {
     // A range changed while the archive was read is drawn by its own call.
-    if (from === RF && to === RT) drawReport(r.doc, r.lines);
+    if (from !== RF || to !== RT) return;
+    drawReport(r.doc, r.lines);
+    $("rCards").removeAttribute("aria-busy");
   });
 }
 
