@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "app/openers.h"
+#include "platform/platform.h"
 #include "platform/thread.h"
 #include "server/identity.h"
 #include "site/link.h"
@@ -20,7 +21,9 @@ ApiResult apiFolder(const Request&) {
 }
 
 ApiResult apiArchiveFolder(const Request&) {
-  openFile(archiveDir());
+  std::string dir = archiveDir();
+  platform::makeDirs(dir);  // a button that opens nothing would look broken
+  openFile(dir);
   return Answer::nothing();
 }
 

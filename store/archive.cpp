@@ -32,11 +32,7 @@ std::optional<std::string> monthOf(const Request& request) {
 
 }  // namespace
 
-std::string archiveDir() {
-  std::string dir = platform::joinPath(outputDir(), kFolder);
-  platform::makeDirs(dir);  // a failure shows when a file is written there
-  return dir;
-}
+std::string archiveDir() { return platform::joinPath(outputDir(), kFolder); }
 
 bool isMonth(std::string_view month) {
   if (month.size() != 7 || month[4] != '-') return false;

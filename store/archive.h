@@ -10,7 +10,9 @@
 
 #include "server/api.h"
 
-std::string archiveDir();  // outputDir / "ארכיון"; created on every call
+// outputDir / "ארכיון". Created by the first month written there: a register that never grew so
+// large has no such folder.
+std::string archiveDir();
 
 // A month as the files' names carry it: four digits, a hyphen and a month 01 to 12. The form alone
 // keeps a name inside the archive folder.

@@ -13,6 +13,7 @@ const fileOf = (plim, month) => path.join(folderOf(plim), `מכירות ${month}
 test('a month is written whole under its name, read back as stored, and listed oldest first', () =>
   withPlim({}, async (plim) => {
     assert.deepEqual((await plim.api('/api/archives')).json, [], 'an empty archive');
+    assert.deepEqual(entries(plim.outputDir), [], 'no folder until a month is written');
     const data = '{"products": [], "sales": [{"id": "a", "note": "<&>"}], "settings": {"n": 1.50}}';
     const written = await plim.api('/api/archivewrite', `{"month": "2024-03", "data": ${data}}`);
     assert.equal(written.status, 200, written.body);
