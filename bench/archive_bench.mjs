@@ -53,7 +53,12 @@ try {
   await page.waitForFunction(() => /העברנו לארכיון/.test(document.getElementById('toastText').textContent),
     null, { timeout: 600000 });
   results.push(`${'the first opening, archive run included'.padEnd(52)} ${(Date.now() - begun).toFixed(1).padStart(8)} ms`);
-  const live = JSON.parse(fs.readFileSync(path.join(plim.configDir, 'data.json'), 'utf8')).sales.length;
+  // The live document without the moved months reaches the disk just after the message. Looked
+  // for by its size alone: a Node kept busy reading it would hold up the browser's messages.
+  const dataPath = path.join(plim.configDir, 'data.json');
+  const full = fs.statSync(dataPath).size;
+  while (fs.statSync(dataPath).size === full) await new Promise((r) => setTimeout(r, 50));
+  const live = JSON.parse(fs.readFileSync(dataPath, 'utf8')).sales.length;
   const files = fs.readdirSync(path.join(plim.outputDir, 'ארכיון')).filter((n) => n.endsWith('.plim'));
   results.push(`live sales after the run: ${live}; archive files: ${files.length}`);
 
