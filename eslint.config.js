@@ -31,6 +31,17 @@ module.exports = [
     rules: { ...rules, "no-unused-vars": ["error", { vars: "local", args: "none", caughtErrors: "none" }] },
   },
   {
+    // Joined after core.js in the pages; under Node it loads core.js itself.
+    files: ["web/core_archive.js"],
+    // It declares Core again on purpose: Core, grown by its members.
+    languageOptions: { ecmaVersion, sourceType: "script", globals: { ...browser, Core: "writable", module: "writable", require: "readonly" } },
+    rules: {
+      ...rules,
+      "no-redeclare": ["error", { builtinGlobals: false }],
+      "no-unused-vars": ["error", { vars: "local", args: "none", caughtErrors: "none" }],
+    },
+  },
+  {
     files: ["web/base.js"],
     languageOptions: { ecmaVersion, sourceType: "script", globals: { ...browser, Core: "readonly" } },
     rules: { ...rules, "no-unused-vars": ["error", { vars: "local", args: "none", caughtErrors: "none" }] },

@@ -4,9 +4,11 @@
 #include <thread>
 
 #include "app/openers.h"
+#include "platform/platform.h"
 #include "platform/thread.h"
 #include "server/identity.h"
 #include "site/link.h"
+#include "store/archive.h"
 #include "store/folders.h"
 
 namespace {
@@ -15,6 +17,13 @@ constexpr const char* kBadLink = "קישור לא תקין";
 
 ApiResult apiFolder(const Request&) {
   openFile(outputDir());
+  return Answer::nothing();
+}
+
+ApiResult apiArchiveFolder(const Request&) {
+  std::string dir = archiveDir();
+  platform::makeDirs(dir);  // a button that opens nothing would look broken
+  openFile(dir);
   return Answer::nothing();
 }
 

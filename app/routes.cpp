@@ -11,6 +11,7 @@
 #include "server/identity.h"
 #include "server/page.h"
 #include "site/news_cache.h"
+#include "store/archive.h"
 #include "store/data.h"
 #include "store/prefs.h"
 #include "store/user_files.h"
@@ -61,6 +62,10 @@ RootHandler handler(std::function<void()> quit) {
   r["/api/link"] = Route::api(apiLink);
   r["/api/news"] = Route::api(apiNews);
   r["/api/adseen"] = Route::api(apiAdSeen);
+  r["/api/archives"] = Route::api(apiArchives);
+  r["/api/archiveread"] = Route::api(apiArchiveRead);
+  r["/api/archivewrite"] = Route::document(apiArchiveWrite);
+  r["/api/archivefolder"] = Route::api(apiArchiveFolder);
   r["/api/quit"] = Route::api(apiQuit(std::move(quit)));
   r["/gosite"] = Route::page([](const Request& req) {
     if (fromAnotherSite(req)) return plainText(403, "forbidden");

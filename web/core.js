@@ -24,7 +24,9 @@ var Core = (function () {
   ]);
 
   const MAX_PRODUCTS = 400;
-  const MAX_SALES = 100000;
+  // Old months leave the document for the archive long before this: it is a last guard that a
+  // document which fits in one save (40 MiB, at least some 100 bytes a sale) can never reach.
+  const MAX_SALES = 500000;
   const MAX_ITEMS = 300;
   // A Date holds at most 8.64e15 ms either side of 1970, less than the 9e15 a sale's ts may keep.
   const MAX_TIME = 8.64e15;
@@ -233,7 +235,7 @@ var Core = (function () {
     return { products: [], sales: [], settings: settings({}) };
   }
 
-  function normalize(x) {
+  function normalizeUpTo(x, maxSales) {
     const d = blank();
     if (!isObj(x)) return d;
     if (Array.isArray(x.products)) {
@@ -243,11 +245,16 @@ var Core = (function () {
     if (Array.isArray(x.sales)) {
       const a = x.sales;
       const pool = new Map();
-      for (let i = Math.max(0, a.length - MAX_SALES); i < a.length; i++) d.sales.push(saleOf(a[i], pool));
+      for (let i = Math.max(0, a.length - maxSales); i < a.length; i++) d.sales.push(saleOf(a[i], pool));
     }
     d.settings = settings(x.settings);
     return d;
   }
+
+  const normalize = (x) => normalizeUpTo(x, MAX_SALES);
+  // Every sale kept, for a document that is to be archived before it is used: one restored from a
+  // file or written by an older version may hold more than the guard lets through.
+  const normalizeAll = (x) => normalizeUpTo(x, Infinity);
 
   function cartTotal(cart, disc) {
     let sum = 0;
@@ -886,7 +893,7 @@ var Core = (function () {
   return Object.freeze({
     esc, clean, num, uid, byId, key, today, r2, money, dShow, tShow,
     METHODS, COLORS,
-    product, sale, blank, normalize, cartTotal, cats, summary, kitParts, sample, unpack,
+    product, sale, blank, normalize, normalizeAll, cartTotal, cats, summary, kitParts, sample, unpack,
     reportName, reportCsv, reportDoc,
     CREDIT,
     cleanCode, byCode, draft, toDraft, putBack, cashCount,

@@ -33,12 +33,34 @@ test("the members are the listed ones, and the shared tables cannot be changed",
   const Core = vm.runInContext("Core", page);
   assert.deepEqual(Object.keys(Core).sort(), [
     "COLORS", "CREDIT", "METHODS", "blank", "byId", "cartTotal", "cats", "clean", "dShow", "esc", "key",
-    "kitParts", "money", "normalize", "num", "product", "r2", "reportCsv", "reportDoc", "reportName", "sale", "sample",
+    "kitParts", "money", "normalize", "normalizeAll", "num", "product", "r2", "reportCsv", "reportDoc", "reportName", "sale", "sample",
     "summary", "tShow", "today", "uid", "unpack",
     "byCode", "cashCount", "cleanCode", "draft", "toDraft", "putBack",
   ].sort());
   assert.throws(() => vm.runInContext('"use strict"; Core.METHODS.cash.label = "x"', page), { name: "TypeError" });
   assert.throws(() => vm.runInContext('"use strict"; Core.COLORS.push("#000000")', page), { name: "TypeError" });
+});
+
+// The Core script the pages carry: core.js with the files the build joins after it.
+const JOINED = SOURCE + readFileSync(new URL("../../web/core_archive.js", import.meta.url), "utf8");
+const ARCHIVE_MEMBERS = ["ARCHIVE_LIMITS", "saleBytes", "monthsToMove", "salesByMonth", "archiveDoc",
+  "monthsOfRange", "withArchive", "combined", "registersOf", "monthShow", "movedText"];
+
+test("joined as the pages carry it: still one global Core, with the archive's members, also as a module", () => {
+  const page = vm.createContext({});
+  const before = new Set(Object.getOwnPropertyNames(vm.runInContext("this", page)));
+  vm.runInContext(JOINED, page);
+  const added = Object.getOwnPropertyNames(vm.runInContext("this", page)).filter((n) => !before.has(n));
+  assert.deepEqual(added, ["Core"]);
+  const Core = vm.runInContext("Core", page);
+  assert.deepEqual(Object.keys(Core).filter((k) => ARCHIVE_MEMBERS.includes(k)).sort(), [...ARCHIVE_MEMBERS].sort());
+  assert.equal(Core.summary(Core.sample(), "0000", "9999").total, 473);
+  assert.ok(Object.isFrozen(Core));
+  const host = vm.createContext({ module: { exports: {} } });
+  vm.runInContext(JOINED, host);
+  assert.equal(vm.runInContext("module.exports === Core && typeof Core.monthsToMove", host), "function");
+  assert.doesNotMatch(JOINED, /__[A-Z0-9_]+__/);
+  assert.doesNotMatch(JOINED, /<\/script|<!--|<script/i);
 });
 
 test("the text is safe to place in a script element and holds no placeholder", () => {

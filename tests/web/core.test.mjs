@@ -250,16 +250,20 @@ test("normalize keeps three members, reads settings and shares nothing with its 
   }
 });
 
-test("normalize caps: first 400 products, last 100,000 sales", () => {
+test("normalize caps: first 400 products, the last 500,000 sales; normalizeAll keeps every sale", () => {
   const products = Array.from({ length: 401 }, (_, i) => ({ id: "p" + i }));
-  const sales = Array.from({ length: 100001 }, (_, i) => ({ id: "s" + i, day: "2024-01-01", ts: i }));
+  const sales = Array.from({ length: 500001 }, (_, i) => ({ id: "s" + i, day: "2024-01-01", ts: i }));
   const d = Core.normalize({ products, sales });
   assert.equal(d.products.length, 400);
   assert.equal(d.products[0].id, "p0");
   assert.equal(d.products[399].id, "p399");
-  assert.equal(d.sales.length, 100000);
+  assert.equal(d.sales.length, 500000);
   assert.equal(d.sales[0].id, "s1", "the oldest sale is dropped");
-  assert.equal(d.sales[99999].id, "s100000");
+  assert.equal(d.sales[499999].id, "s500000");
+  const all = Core.normalizeAll({ products, sales });
+  assert.equal(all.products.length, 400);
+  assert.equal(all.sales.length, 500001);
+  assert.equal(all.sales[0].id, "s0");
 });
 
 test("cartTotal: sub rounded, total from the unrounded sum less the discount, never below 0", () => {

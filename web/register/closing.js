@@ -59,7 +59,9 @@ function withCount(run) {
 function wireClosing() {
   $("zCount").addEventListener("input", drawCount);
   $("zPrint").addEventListener("click", function () {
-    withCount(function (counted) { printReport(RF, RT, false, counted); });
+    withCount(function (counted) { printReport(D, RF, RT, false, counted); });
   });
-  $("zPdf").addEventListener("click", function () { withCount(savePdf); });
+  $("zPdf").addEventListener("click", function () {
+    withCount(function (counted) { savePdf(D, counted); });
+  });
 }

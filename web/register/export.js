@@ -32,14 +32,18 @@ function saveReportFile(busyText, route, body) {
 function wireExport() {
   $("rCsv").addEventListener("click", function () {
     var from = RF, to = RT;
-    saveReportFile("מכינים קובץ Excel...", "/api/csv", function () {
-      return { name: Core.reportName(from, to), text: Core.reportCsv(D, from, to) };
+    withReportData(from, to, function (r) {
+      saveReportFile("מכינים קובץ Excel...", "/api/csv", function () {
+        return { name: Core.reportName(from, to), text: Core.reportCsv(r.doc, from, to) };
+      });
     });
   });
   $("rDoc").addEventListener("click", function () {
     var from = RF, to = RT;
-    saveReportFile("מכינים מסמך Word...", "/api/docx", function () {
-      return { name: Core.reportName(from, to), doc: Core.reportDoc(D, from, to) };
+    withReportData(from, to, function (r) {
+      saveReportFile("מכינים מסמך Word...", "/api/docx", function () {
+        return { name: Core.reportName(from, to), doc: Core.reportDoc(r.doc, from, to) };
+      });
     });
   });
 }

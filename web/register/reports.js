@@ -40,7 +40,19 @@ function saleItems(items) {
 function drawReports() {
   $("rFrom").value = RF;
   $("rTo").value = RT;
-  var s = Core.summary(D, RF, RT);
+  var from = RF, to = RT;
+  // Until the figures of this range are drawn, the ones on screen are not its own.
+  $("rCards").setAttribute("aria-busy", "true");
+  withReportData(from, to, function (r) {
+    // A range changed while the archive was read is drawn by its own call.
+    if (from !== RF || to !== RT) return;
+    drawReport(r.doc, r.lines);
+    $("rCards").removeAttribute("aria-busy");
+  });
+}
+
+function drawReport(d, lines) {
+  var s = Core.summary(d, RF, RT);
   $("rCards").innerHTML =
     card("💰 סה״כ", esc(money(s.total)), "okc") +
     card("🧾 מכירות", esc(countText(s.n))) +
@@ -55,8 +67,8 @@ function drawReports() {
   var many = RF !== RT;
   var rows = [];
   var inRange = 0;
-  for (var i = D.sales.length - 1; i >= 0; i--) {
-    var x = D.sales[i];
+  for (var i = d.sales.length - 1; i >= 0; i--) {
+    var x = d.sales[i];
     if (!(RF <= x.day && x.day <= RT)) continue;
     // The rest are only counted, for the line that says how many are left out.
     if (++inRange > MAX_SALE_ROWS) continue;
@@ -70,22 +82,24 @@ function drawReports() {
   $("rSales").innerHTML = rows.join("") || h("tr", {}, h("td", { colspan: 5, class: "mini none" }, "אין מכירות."));
   $("rMore").hidden = inRange <= MAX_SALE_ROWS;
   $("rMore").textContent = "מוצגות " + countText(MAX_SALE_ROWS) + " האחרונות מתוך " + countText(inRange);
+  drawRegisters(lines);
 }
 
-function reportRequest(from, to, list, counted) {
-  var q = { data: D, from: from, to: to, list: list };
+function reportRequest(data, from, to, list, counted) {
+  var q = { data: data, from: from, to: to, list: list };
   if (counted !== undefined) q.counted = counted; // the drawer count of a day closing
   return q;
 }
 
-function printReport(from, to, list, counted) {
-  Base.api("/api/print", { data: reportRequest(from, to, list, counted), parts: [] })
+// `data` is the document to report on: the day closing's is the live one.
+function printReport(data, from, to, list, counted) {
+  Base.api("/api/print", { data: reportRequest(data, from, to, list, counted), parts: [] })
     .catch(function (e) { Base.toast(e.message, null, true); });
 }
 
-function savePdf(counted) {
+function savePdf(data, counted) {
   Base.busy("מכינים PDF...");
-  Base.api("/api/pdf", { name: Core.reportName(RF, RT), data: reportRequest(RF, RT, true, counted), parts: [] }).then(
+  Base.api("/api/pdf", { name: Core.reportName(RF, RT), data: reportRequest(data, RF, RT, true, counted), parts: [] }).then(
     function () {
       Base.busy("");
       savedInFolder("קובץ ה-PDF");
@@ -129,7 +143,12 @@ function wireReports() {
   }
   $("rFrom").addEventListener("change", onDate);
   $("rTo").addEventListener("change", onDate);
-  $("rPrint").addEventListener("click", function () { printReport(RF, RT, true); });
-  $("rPdf").addEventListener("click", function () { savePdf(); });
+  $("rPrint").addEventListener("click", function () {
+    var from = RF, to = RT;
+    withReportData(from, to, function (r) { printReport(r.doc, from, to, true); });
+  });
+  $("rPdf").addEventListener("click", function () {
+    withReportData(RF, RT, function (r) { savePdf(r.doc); });
+  });
   $("zBtn").addEventListener("click", dayClosing);
 }

@@ -53,11 +53,11 @@ function restoreFrom(file) {
       Base.toast("הקובץ לא נראה כמו קובץ גיבוי.", null, true);
       return;
     }
-    var d = Core.normalize(value);
+    var d = Core.normalizeAll(value);
     Base.ask("לחזור לגיבוי?", "יש בו " + d.products.length + " מוצרים ו-" + d.sales.length +
       " מכירות. מה שיש עכשיו יוחלף.", "📥 שחזור", function () {
       Base.close("bkDlg");
-      replaceDocument(d);
+      archiveThen(d, replaceDocument);
     });
   }, function () {});
 }

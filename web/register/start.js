@@ -22,16 +22,18 @@ wireWaiting();
 wireScanner();
 wireClosing();
 wireUnsaved();
+wireArchive();
 draw();
 
 // Runs once this window works the register (windows.js).
 function loadRegister() {
   Base.start("__TITLE__: מוצרים בכפתורים גדולים, לחיצה מוסיפה לסל, ותשלום במזומן (עם חישוב עודף), באשראי או באפליקציה. יש מעקב מלאי, ביטול מכירה, ודוח סגירת יום. מתאים לדוכן, ליריד, למכירה סינית ולחנות קטנה.",
     { firstRunDone: firstRunDone }).then(function (state) {
-    D = Core.normalize(state.data);
+    D = Core.normalizeAll(state.data);
     restoreDraft(state.draft);
     putBackUnsaved(Core.draft(state.draft));
     draw();
+    openArchive();
   }, function (e) {
     Base.toast(e.message, null, true);
   });

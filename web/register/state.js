@@ -143,10 +143,13 @@ function sendDocument(closing) {
   var large = tooLarge(body);
   if (large) {
     saveFailed(large);
+    // Moving old months out is what makes the document fit again; its run saves when it is done.
+    archiveWhenFull();
     return null;
   }
   return Base.send("/api/data", postInit(body, body.size, closing)).then(function () {
     savedUpTo(upTo);
+    archiveWhenFull();
   }, saveFailed);
 }
 

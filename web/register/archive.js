@@ -1,0 +1,213 @@
+// Years of sales: old months leave the live document for a file each in the archive folder, and
+// the reports read them back when their range needs them, together with other registers' files
+// that the seller opens beside this one. Core decides what moves and how documents combine
+// (web/core_archive.js); this moves the files and tells the seller.
+
+var ARCHIVED = [];            // the months that have a file in the archive folder, oldest first
+var ARCHIVE_DOCS = new Map(); // month → its document, read when a report first needs it
+var OTHERS = [];              // other registers opened in the reports pane: { name, doc }
+var archiveRun = null;        // the run under way, a promise
+var archiveFailed = 0;        // when the last run failed: the next waits a while
+var ARCHIVE_RETRY = 10 * 60000;
+var sizeSeen = { sales: null, n: 0, bytes: 0 }; // the size of D's sales when last looked at
+
+function listArchive() {
+  return Base.api("/api/archives").then(function (list) {
+    ARCHIVED = Array.isArray(list) ? list.map(function (e) { return e.month; }) : [];
+  });
+}
+
+function openArchiveFolder() {
+  Base.api("/api/archivefolder", {}).catch(function () {});
+}
+
+// A month's file as it stands, or null when there is none yet.
+function readMonth(month) {
+  return Base.api("/api/archiveread", { month: month }).then(null, function (e) {
+    if (e.message === "לא נמצא") return null;
+    throw e;
+  });
+}
+
+// Moves the old months of `d` into the archive, one file a month, each written whole and synced
+// before its sales leave `d`: a run cut off anywhere leaves a sale in both places, never in
+// neither, and the next run merges it into its file again. Gives what moved ({ months, n }), or
+// null when nothing had to.
+function archiveOld(d) {
+  var months = Core.monthsToMove(d.sales, Core.today());
+  if (months.length === 0) return Promise.resolve(null);
+  var byMonth = Core.salesByMonth(d.sales, months);
+  var moved = new Set();
+  var done = [];
+  var n = 0;
+  var chain = Promise.resolve();
+  months.forEach(function (month) {
+    chain = chain.then(function () { return readMonth(month); }).then(function (stored) {
+      var sales = byMonth.get(month);
+      var doc = Core.archiveDoc(d, stored, sales);
+      return Base.api("/api/archivewrite", { month: month, data: doc }).then(function () {
+        sales.forEach(function (s) { moved.add(s.id); });
+        ARCHIVE_DOCS.delete(month);
+        if (ARCHIVED.indexOf(month) < 0) ARCHIVED.push(month);
+        done.push(month);
+        n += sales.length;
+      });
+    });
+  });
+  function drop() {
+    ARCHIVED.sort();
+    // By id, not by month: a sale that reached `d` meanwhile was not written.
+    if (moved.size) d.sales = d.sales.filter(function (s) { return !moved.has(s.id); });
+  }
+  return chain.then(function () {
+    drop();
+    return { months: done, n: n };
+  }, function (e) {
+    drop();
+    throw e;
+  });
+}
+
+// Told once a run is over: what moved and where, with the folder.
+function archivedMessage(r) {
+  Base.toast("העברנו לארכיון " + Core.movedText(r.months, r.n) + ". הן שמורות בתיקייה \"מסמכים\\" + "__TITLE__" +
+    "\\ארכיון\", והדוחות ממשיכים לכלול אותן.", [{ label: "📁 לתיקייה", run: openArchiveFolder }]);
+}
+
+function archiveTrouble(e) {
+  archiveFailed = Date.now();
+  Base.toast("לא הצלחנו להעביר מכירות ישנות לארכיון: " + e.message + " המכירות נשארו בקופה.", null, true);
+}
+
+// One run at a time over the page's document; `then` gets what moved. The document is saved at
+// once when anything left it.
+function runArchive(d, cover) {
+  if (archiveRun) return archiveRun;
+  if (cover) Base.busy("מעבירים מכירות ישנות לארכיון...");
+  archiveRun = archiveOld(d).then(function (r) {
+    if (r && r.n && d === D) save(true);
+    return r;
+  }, function (e) {
+    if (d === D) save(true);
+    throw e;
+  }).then(function (r) {
+    archiveRun = null;
+    if (cover) Base.busy("");
+    if (r && r.n) archivedMessage(r);
+    return r;
+  }, function (e) {
+    archiveRun = null;
+    if (cover) Base.busy("");
+    archiveTrouble(e);
+    return null;
+  });
+  return archiveRun;
+}
+
+// True when the document is past a mark. Sales are appended, so only the new ones are weighed.
+function overLimits(d) {
+  var list = d.sales;
+  if (sizeSeen.sales !== list || list.length < sizeSeen.n) sizeSeen = { sales: list, n: 0, bytes: 0 };
+  for (var i = sizeSeen.n; i < list.length; i++) sizeSeen.bytes += Core.saleBytes(list[i]);
+  sizeSeen.n = list.length;
+  return list.length > Core.ARCHIVE_LIMITS.sales || sizeSeen.bytes > Core.ARCHIVE_LIMITS.bytes;
+}
+
+// After each save: old months move once the document has grown past a mark, while the seller
+// goes on selling.
+function archiveWhenFull() {
+  if (archiveRun || Date.now() - archiveFailed < ARCHIVE_RETRY || !overLimits(D)) return;
+  runArchive(D, false);
+}
+
+// At start: the archive's months are listed, and a document that arrived past a mark (written
+// by an older version, or restored) is archived before the seller works on it.
+function openArchive() {
+  var listed = listArchive().catch(function () {});
+  if (!overLimits(D)) return listed;
+  return listed.then(function () { return runArchive(D, true); });
+}
+
+// A restored document too large to keep whole is archived first, then becomes the page's.
+function archiveThen(d, then) {
+  if (!overLimits(d)) return then(d);
+  Promise.resolve(archiveRun).then(function () { return runArchive(d, true); }).then(function () { then(d); });
+}
+
+// ---- Reports over the archive and other registers ----
+
+// Calls `then` with what a report of the range reads: { doc, lines }, where `lines` has a line
+// per register when other registers are open, else null. Archived months not read yet are read
+// first, under the busy cover when that takes a while.
+function withReportData(from, to, then) {
+  var months = Core.monthsOfRange(ARCHIVED, from, to);
+  var missing = months.filter(function (m) { return !ARCHIVE_DOCS.has(m); });
+  function ready() {
+    var own = Core.withArchive(D, months.map(function (m) { return ARCHIVE_DOCS.get(m); }), from, to);
+    if (OTHERS.length === 0) return then({ doc: own, lines: null });
+    var mine = { name: D.settings.name || "הקופה הזאת", doc: own };
+    then(Core.combined([mine].concat(OTHERS), from, to));
+  }
+  if (missing.length === 0) return ready();
+  var cover = setTimeout(function () { Base.busy("קוראים מהארכיון..."); }, 300);
+  Promise.all(missing.map(function (m) {
+    return readMonth(m).then(function (x) { ARCHIVE_DOCS.set(m, Core.normalizeAll(x)); });
+  })).then(function () {
+    clearTimeout(cover);
+    Base.busy("");
+    ready();
+  }, function (e) {
+    clearTimeout(cover);
+    Base.busy("");
+    Base.toast("לא הצלחנו לקרוא מהארכיון: " + e.message, null, true);
+  });
+}
+
+// The line per register under the cards, with a button that closes each other register.
+function drawRegisters(lines) {
+  var box = $("rRegs");
+  box.hidden = !lines;
+  if (!lines) return;
+  box.innerHTML = h("table", {}, h("tbody", {}, lines.map(function (l, i) {
+    var close = i === 0 ? "" : h("button", { class: "ib", type: "button", "data-other": i - 1, title: "להוריד מהדוח",
+      "aria-label": "להוריד מהדוח" }, "✕");
+    return h("tr", {}, h("td", {}, esc(l.name)) + h("td", { class: "n" }, esc(l.n + " מכירות")) +
+      h("td", { class: "n" }, esc(money(l.total))) + h("td", {}, close));
+  }).join("")));
+}
+
+function openOthers(files) {
+  Promise.all(Array.prototype.map.call(files, function (f) {
+    return f.text().then(function (text) {
+      try {
+        return { name: f.name.replace(/\.[^.]*$/, ""), value: JSON.parse(text) };
+      } catch (e) {
+        return null;
+      }
+    });
+  })).then(function (read) {
+    var good = read.filter(function (x) { return x !== null; });
+    if (good.length < read.length) Base.toast("קובץ אחד או יותר לא נראה כמו קובץ גיבוי.", null, true);
+    if (good.length === 0) return;
+    // A file of a register already open joins its register.
+    var all = OTHERS.map(function (r) { return { name: r.name, value: r.doc }; }).concat(good);
+    OTHERS = Core.registersOf(all);
+    drawReports();
+  }, function () {});
+}
+
+function wireArchive() {
+  $("rAdd").addEventListener("click", function () {
+    $("rFiles").value = "";
+    $("rFiles").click();
+  });
+  $("rFiles").addEventListener("change", function () {
+    if ($("rFiles").files.length) openOthers($("rFiles").files);
+  });
+  $("rRegs").addEventListener("click", function (e) {
+    var b = e.target.closest("[data-other]");
+    if (!b) return;
+    OTHERS.splice(Number(b.getAttribute("data-other")), 1);
+    drawReports();
+  });
+}
