@@ -34,8 +34,8 @@ namespace {
 // long before the close; a close with unread data would reset the connection, and the client
 // could lose the reply.
 constexpr auto kLinger = std::chrono::seconds(2);
-// Room for the whole announced length of a body is made only once this much has arrived, so an
-// announcement alone holds little memory.
+// A kept body's first room; it doubles each time it is full, up to the announced length, so that
+// memory follows what has arrived rather than what was announced.
 constexpr std::size_t kFirstRoom = 1 << 20;
 constexpr std::size_t kScratch = 1 << 16;
 // Open files left to everything but connections: stored files, pipes, the programs started.
@@ -186,9 +186,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
   asio::mutable_buffer roomAt(std::size_t filled) {
     if (!keepsBody_)
       return asio::buffer(scratch_.data(), std::min(scratch_.size(), wanted_ - filled));
-    // Once the first part has come, the sender means it: room for the whole body at once.
-    if (filled == req_.body.size()) req_.body.resize(wanted_);
+    if (filled == req_.body.size()) resizeBody(std::min(filled * 2, wanted_));
     return asio::buffer(req_.body.data() + filled, req_.body.size() - filled);
+  }
+
+  // The body's buffer may move: the check that follows it lets go of it first.
+  void resizeBody(std::size_t size) {
+    if (watch_) watch_->moving();
+    req_.body.resize(size);
   }
 
   void readAnnounced() {
@@ -210,7 +215,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (keepsBody_) {
       if (filled_ == req_.body.size()) {
         if (filled_ > kBodyCap) return bodyRead(false);
-        req_.body.resize(std::min(std::max<std::size_t>(filled_ * 2, kScratch), kBodyCap + 1));
+        resizeBody(std::min(std::max<std::size_t>(filled_ * 2, kScratch), kBodyCap + 1));
       }
       body.data = req_.body.data() + filled_;
       body.size = req_.body.size() - filled_;
@@ -231,12 +236,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
                           });
   }
 
-  // Hands what has come of a kept body to the JSON check that follows it. Once room for the whole
-  // announced body is made, its buffer stays where it is until the request is served.
+  // Hands what has come of a kept body to the JSON check that follows it: called once a read has
+  // completed, with the bytes it brought and those before them, never with room still being read
+  // into.
   void arrived() {
     if (!keepsBody_ || !watch_) return;
-    bool stays = !parser_->chunked() && req_.body.size() == wanted_;
-    watch_->arrived(std::string_view(req_.body.data(), std::min(filled_, kBodyCap)), stays);
+    watch_->arrived(std::string_view(req_.body.data(), std::min(filled_, kBodyCap)));
   }
 
   // A sender that stopped sending and still listens gets its reply; a connection that timed out,
@@ -251,7 +256,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // as a whole value then, and the connection is closed after the reply.
   void bodyRead(bool whole) {
     scratch_ = {};
-    if (keepsBody_) req_.body.resize(std::min(filled_, kBodyCap));
+    if (keepsBody_) resizeBody(std::min(filled_, kBodyCap));
     req_.bodyCut = !whole;
     bodyWhole_ = whole;
     serve();
