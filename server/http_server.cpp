@@ -42,9 +42,9 @@ constexpr std::size_t kScratch = 1 << 16;
 constexpr std::size_t kReservedFiles = 64;
 constexpr std::size_t kMostConnections = 4096;
 
-int hostCount(const Request& req) {
+int fieldCount(const Request& req, std::string_view field) {
   int count = 0;
-  for (const auto& [name, value] : req.headers) count += equalIgnoringCase(name, "Host");
+  for (const auto& [name, value] : req.headers) count += equalIgnoringCase(name, field);
   return count;
 }
 
@@ -140,11 +140,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
       return write(plainText(status, status == 431 ? "header too large" : "bad request"));
     }
     req_ = toRequest(*parser_);
-    if (hostCount(req_) > 1) {
+    if (fieldCount(req_, "Host") > 1) {
       Reply bad = plainText(400, "bad request");
       bad.close = true;
       return refuse(std::move(bad));
     }
+    // A transfer coding that does not end in chunked leaves the body's end unknown: its bytes
+    // would otherwise be read as the next request.
+    if (fieldCount(req_, "Transfer-Encoding") > 0 && !parser_->chunked()) return badFraming();
     Admission admission = server_.handler->admit(req_);
     if (admission.refusal) return refuse(std::move(*admission.refusal));
     keepsBody_ = admission.keepsBody;
@@ -156,6 +159,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void refuse(Reply reply) {
     bodyWhole_ = parser_->is_done();
     write(std::move(reply));
+  }
+
+  // A body whose framing cannot be read: answered, and what still comes is drained before the
+  // close, since where the body ends is not known.
+  void badFraming() {
+    bodyWhole_ = false;
+    Reply bad = plainText(400, "bad request");
+    bad.close = true;
+    write(std::move(bad));
   }
 
   // --- the body --------------------------------------------------------------------------------
@@ -244,12 +256,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
     watch_->arrived(std::string_view(req_.body.data(), std::min(filled_, kBodyCap)));
   }
 
-  // A sender that stopped sending and still listens gets its reply; a connection that timed out,
-  // was reset or was closed to make room is dropped.
+  // A sender that stopped sending and still listens gets its reply, and so does one whose chunks
+  // the parser refused; a connection that timed out, was reset or was closed to make room is
+  // dropped.
   void bodyBrokeOff(beast::error_code ec) {
     if (ec == asio::error::eof || ec == http::error::end_of_stream ||
         ec == http::error::partial_message)
-      bodyRead(false);
+      return bodyRead(false);
+    // The parser refused a chunk: a size that overflows, or junk after it.
+    if (ec.category() == http::make_error_code(http::error::bad_chunk).category()) badFraming();
   }
 
   // A body that went on past the cap, or that broke off, is marked cut: no handler can read it
