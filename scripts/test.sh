@@ -8,6 +8,9 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh --tests
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j"$(nproc)"
+# The optimised program, for the tests that run once more against it (e2e-release.*).
+cmake --preset release >/dev/null
+cmake --build --preset release -j"$(nproc)" --target plim
 cmake --preset windows >/dev/null
 # The Windows build goes alongside the Linux tests, most of which wait on a browser or the clock;
 # at a lower priority, and its report follows theirs. So does the making of the wine prefix
@@ -18,8 +21,9 @@ log=build/windows/build.log
 (nice cmake --build --preset windows -j"$(nproc)" && ctest --preset windows -R '^win\.prefix$') \
   >"$log" 2>&1 &
 windows_build=$!
-# The long runs (label "long") only when asked for, as in scripts/test.sh -L long.
-[ $# -eq 0 ] && set -- -LE long
+# The long runs (label "long") and the ThreadSanitizer runs (label "tsan", which make their own
+# build first) only when asked for, as in scripts/test.sh -L long.
+[ $# -eq 0 ] && set -- -LE 'long|tsan'
 status=0
 ctest --preset debug -j"$(nproc)" "$@" || status=$?
 built=0

@@ -191,6 +191,7 @@ export class Plim {
     const running = this.proc.exitCode === null && this.proc.signalCode === null;
     if (running) this.proc.kill('SIGKILL');
     await this.exited;
+    if (/WARNING: ThreadSanitizer/.test(this.stderr)) throw new Error(`the program's threads raced:\n${this.stderr}`);
     // Under wine the launcher's end takes the program down only a moment later.
     if (running && onWine) await waitFor(async () => !(await canConnect(this.port)), { timeout: 10000 });
   }
@@ -258,6 +259,8 @@ export function spawnPlim(dirs, { bin = 'plim', env = {}, wrap = [] } = {}) {
       PATH: dirs.bin,
       TZ: process.env.TZ ?? 'Asia/Jerusalem',
       ASAN_OPTIONS: 'detect_leaks=0',
+      // A ThreadSanitizer build ends at its first report, so that no test can pass over one.
+      TSAN_OPTIONS: 'halt_on_error=1',
       ...env,
     },
     stdio: ['ignore', 'pipe', 'pipe'],
