@@ -34,9 +34,12 @@ namespace {
 // long before the close; a close with unread data would reset the connection, and the client
 // could lose the reply.
 constexpr auto kLinger = std::chrono::seconds(2);
-// A kept body's first room; it doubles each time it is full, up to the announced length, so that
-// memory follows what has arrived rather than what was announced.
+// A kept body's first room. Once it is full, the body takes room for the whole of its announced
+// length while the room that all bodies hold ahead of their arrived bytes stays within kRoomAhead:
+// one move, and no copy of a long document. Past that, its room doubles each time it is full, so
+// that bodies that stall hold little more than they sent.
 constexpr std::size_t kFirstRoom = 1 << 20;
+constexpr std::size_t kRoomAhead = std::size_t{128} << 20;
 constexpr std::size_t kScratch = 1 << 16;
 // Open files left to everything but connections: stored files, pipes, the programs started.
 constexpr std::size_t kReservedFiles = 64;
@@ -71,6 +74,7 @@ struct Server {
   const RootHandler* handler = nullptr;
   std::list<Connection*> connections;
   std::size_t most = kMostConnections;
+  std::size_t roomAhead = 0;  // the room of kept bodies not yet filled, over every connection
 
   void accept();
   // Closes the connection that has been idle the longest; false when none is idle.
@@ -83,7 +87,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
     server_.connections.push_back(this);
     self_ = std::prev(server_.connections.end());
   }
-  ~Connection() { server_.connections.erase(self_); }
+  ~Connection() {
+    server_.roomAhead -= ahead_;
+    server_.connections.erase(self_);
+  }
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
@@ -119,6 +126,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     watch_.reset();
     req_ = Request();
     filled_ = wanted_ = 0;
+    countAhead();
     announcedOverCap_ = false;
     bodyWhole_ = true;
     stream_.expires_after(server_.limits.header);
@@ -186,7 +194,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // Bytes that came along with the header.
     std::size_t early = std::min(wanted_, buffer_.size());
     if (keepsBody_) {
-      req_.body.resize(std::min(wanted_, kFirstRoom));
+      resizeBody(std::min(wanted_, kFirstRoom));
       asio::buffer_copy(asio::buffer(req_.body.data(), early), buffer_.data());
     }
     buffer_.consume(early);
@@ -198,7 +206,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   asio::mutable_buffer roomAt(std::size_t filled) {
     if (!keepsBody_)
       return asio::buffer(scratch_.data(), std::min(scratch_.size(), wanted_ - filled));
-    if (filled == req_.body.size()) resizeBody(std::min(filled * 2, wanted_));
+    if (filled == req_.body.size()) {
+      bool wholeFits = server_.roomAhead - ahead_ + (wanted_ - filled) <= kRoomAhead;
+      resizeBody(wholeFits ? wanted_ : std::min(filled * 2, wanted_));
+    }
     return asio::buffer(req_.body.data() + filled, req_.body.size() - filled);
   }
 
@@ -206,6 +217,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void resizeBody(std::size_t size) {
     if (watch_) watch_->moving();
     req_.body.resize(size);
+    countAhead();
+  }
+
+  void countAhead() {
+    std::size_t ahead = req_.body.size() - std::min(filled_, req_.body.size());
+    server_.roomAhead = server_.roomAhead - ahead_ + ahead;
+    ahead_ = ahead;
   }
 
   void readAnnounced() {
@@ -252,7 +270,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // completed, with the bytes it brought and those before them, never with room still being read
   // into.
   void arrived() {
-    if (!keepsBody_ || !watch_) return;
+    if (!keepsBody_) return;
+    countAhead();
+    if (!watch_) return;
     watch_->arrived(std::string_view(req_.body.data(), std::min(filled_, kBodyCap)));
   }
 
@@ -356,6 +376,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::vector<char> scratch_;
   std::size_t wanted_ = 0;
   std::size_t filled_ = 0;
+  std::size_t ahead_ = 0;  // this body's share of Server::roomAhead
   bool announcedOverCap_ = false;
   bool keepsBody_ = false;
   bool bodyWhole_ = true;

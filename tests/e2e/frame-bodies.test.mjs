@@ -55,7 +55,9 @@ test('a chunk size that overflows or has junk after it is answered with 400', ()
     assert.deepEqual([whole.status, whole.body], [200, '{"ok":true}\n'], 'whole chunks are read');
   }));
 
-// 24 saves that announce 40 MiB and stop after 1.5 MiB once took the whole 40 MiB each.
+// 24 saves that announce 40 MiB and stop after 1.5 MiB once took the whole 40 MiB each (960 MiB).
+// The room that bodies hold ahead of their bytes is 128 MiB over all of them; past that a body's
+// room is at most twice what it sent.
 test('bodies that stall after their first megabytes hold memory for what has arrived', () =>
   withProgram(async (plim) => {
     const before = rss(plim);
@@ -68,7 +70,7 @@ test('bodies that stall after their first megabytes hold memory for what has arr
     }
     await sleep(1000);
     const grown = rss(plim) - before;
-    assert.ok(grown < 24 * 4 * MiB, `grew by ${Math.round(grown / MiB)} MiB for 24 stalled bodies`);
+    assert.ok(grown < 128 * MiB + 24 * 4 * MiB, `grew by ${Math.round(grown / MiB)} MiB for 24 stalled bodies`);
     for (const c of senders) c.destroy();
     assert.deepEqual((await plim.api('/api/data', '{"after":1}')).json, { ok: true });
   }));
