@@ -81,13 +81,17 @@ const fixedPlan = (step, pause) => (size) => {
   return { name: `in pieces of ${step} bytes${pause ? `, ${pause} ms apart` : ''}`, pieces };
 };
 const ONCE = () => ({ name: 'with the header', withHeader: true, pieces: [] });
+// Chunks of a length the header does not give: the body's room grows as they come.
+const CHUNKED = (size) => ({ ...randomPlan(5, size, 128 * KiB), name: 'in chunks split at random', chunked: true });
 const AFTER = (size) => ({ name: 'after the header', pieces: [{ n: size, pause: 0 }] });
 
 // Posts the body by the plan on a connection of its own; resolves with the status and the body.
 function post(plim, route, body, plan) {
   return new Promise((resolve, reject) => {
+    const length = plan.chunked ? 'Transfer-Encoding: chunked' : `Content-Length: ${body.length}`;
     const head = `POST ${route} HTTP/1.1\r\nHost: ${plim.addr}\r\nX-Token: ${plim.token}\r\n` +
-      `Content-Type: application/json\r\nContent-Length: ${body.length}\r\nConnection: close\r\n\r\n`;
+      `Content-Type: application/json\r\n${length}\r\nConnection: close\r\n\r\n`;
+    const framed = (bytes) => (plan.chunked ? Buffer.concat([Buffer.from(`${bytes.length.toString(16)}\r\n`), bytes, Buffer.from('\r\n')]) : bytes);
     const chunks = [];
     const socket = net.connect(plim.port, '127.0.0.1', async () => {
       socket.setNoDelay(true);
@@ -96,9 +100,10 @@ function post(plim, route, body, plan) {
       let at = 0;
       for (const { n, pause } of plan.pieces) {
         if (pause) await sleep(pause);
-        if (!socket.write(body.subarray(at, at + n))) await new Promise((r) => socket.once('drain', r));
+        if (!socket.write(framed(body.subarray(at, at + n)))) await new Promise((r) => socket.once('drain', r));
         at += n;
       }
+      if (plan.chunked) socket.write('0\r\n\r\n');
     });
     socket.on('data', (c) => chunks.push(c));
     socket.on('error', reject);
@@ -139,7 +144,7 @@ test('documents around the first megabyte and past it get one verdict however th
     for (const [size, near] of [[MiB - 200, MiB - 600], [MiB + 300, MiB - 40], [2 * MiB + 5000, 2 * MiB - 30]]) {
       await agree(plim, variants(register(size), near), [
         ONCE, fixedPlan(64 * KiB, 1), fixedPlan(4 * KiB, 0), fixedPlan(512 * KiB, 1),
-        (n) => randomPlan(size, n, 48 * KiB),
+        (n) => randomPlan(size, n, 48 * KiB), CHUNKED,
       ]);
     }
   }));
@@ -154,6 +159,13 @@ test('documents of 30 MB get one verdict in one go, in pieces of 512 KiB and at 
     const doc = register(30e6);
     const cases = variants(doc, 16 * MiB - 10).filter((c) => ['whole', 'cut off', 'a control byte'].includes(c.name));
     await agree(plim, cases, [ONCE, fixedPlan(512 * KiB, 1), (n) => randomPlan(30, n, 256 * KiB)]);
+
+    // Five at once would hold more room ahead of their bytes than all bodies may: the last ones
+    // grow their room as they arrive, moving it under the check that follows them.
+    const plans = [ONCE, fixedPlan(512 * KiB, 1), (n) => randomPlan(31, n, 256 * KiB), fixedPlan(64 * KiB, 0), CHUNKED];
+    const replies = await Promise.all(plans.map((plan) => post(plim, '/api/data', doc, plan(doc.length))));
+    assert.deepEqual(replies.map((r) => r.status), plans.map(() => 200));
+    assert.ok(fs.readFileSync(path.join(plim.configDir, 'data.json')).equals(doc));
   }));
 
 // The draft and a backup file take their bodies through the same check; a backup file's request
