@@ -191,7 +191,9 @@ export class Plim {
     const running = this.proc.exitCode === null && this.proc.signalCode === null;
     if (running) this.proc.kill('SIGKILL');
     await this.exited;
-    if (/WARNING: ThreadSanitizer/.test(this.stderr)) throw new Error(`the program's threads raced:\n${this.stderr}`);
+    // A sanitizer's report may still be in the pipe when the process has gone.
+    if (!this.proc.stderr.closed) await Promise.race([new Promise((r) => this.proc.stderr.once('close', r)), sleep(1000)]);
+    if (/ThreadSanitizer/.test(this.stderr)) throw new Error(`ThreadSanitizer reported:\n${this.stderr}`);
     // Under wine the launcher's end takes the program down only a moment later.
     if (running && onWine) await waitFor(async () => !(await canConnect(this.port)), { timeout: 10000 });
   }
