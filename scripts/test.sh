@@ -12,8 +12,12 @@ windows=yes
 scripts/setup.sh --tests
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j"$(nproc)"
-# The long runs (label "long") only when asked for, as in scripts/test.sh -L long.
-[ $# -eq 0 ] && set -- -LE long
+# The optimised program, for the tests that run once more against it (e2e-release.*).
+cmake --preset release >/dev/null
+cmake --build --preset release -j"$(nproc)" --target plim
+# The long runs (label "long") and the ThreadSanitizer runs (label "tsan", which make their own
+# build first) only when asked for, as in scripts/test.sh -L long.
+[ $# -eq 0 ] && set -- -LE 'long|tsan'
 [ $windows = yes ] || exec ctest --preset debug -j"$(nproc)" "$@"
 cmake --preset windows >/dev/null
 # The Windows build goes alongside the Linux tests, most of which wait on a browser or the clock;

@@ -34,17 +34,20 @@ namespace {
 // long before the close; a close with unread data would reset the connection, and the client
 // could lose the reply.
 constexpr auto kLinger = std::chrono::seconds(2);
-// Room for the whole announced length of a body is made only once this much has arrived, so an
-// announcement alone holds little memory.
+// A kept body's first room. Once it is full, the body takes room for the whole of its announced
+// length while the room that all bodies hold ahead of their arrived bytes stays within kRoomAhead:
+// one move, and no copy of a long document. Past that, its room doubles each time it is full, so
+// that bodies that stall hold little more than they sent.
 constexpr std::size_t kFirstRoom = 1 << 20;
+constexpr std::size_t kRoomAhead = std::size_t{128} << 20;
 constexpr std::size_t kScratch = 1 << 16;
 // Open files left to everything but connections: stored files, pipes, the programs started.
 constexpr std::size_t kReservedFiles = 64;
 constexpr std::size_t kMostConnections = 4096;
 
-int hostCount(const Request& req) {
+int fieldCount(const Request& req, std::string_view field) {
   int count = 0;
-  for (const auto& [name, value] : req.headers) count += equalIgnoringCase(name, "Host");
+  for (const auto& [name, value] : req.headers) count += equalIgnoringCase(name, field);
   return count;
 }
 
@@ -71,6 +74,7 @@ struct Server {
   const RootHandler* handler = nullptr;
   std::list<Connection*> connections;
   std::size_t most = kMostConnections;
+  std::size_t roomAhead = 0;  // the room of kept bodies not yet filled, over every connection
 
   void accept();
   // Closes the connection that has been idle the longest; false when none is idle.
@@ -83,7 +87,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
     server_.connections.push_back(this);
     self_ = std::prev(server_.connections.end());
   }
-  ~Connection() { server_.connections.erase(self_); }
+  ~Connection() {
+    server_.roomAhead -= ahead_;
+    server_.connections.erase(self_);
+  }
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
@@ -119,6 +126,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     watch_.reset();
     req_ = Request();
     filled_ = wanted_ = 0;
+    countAhead();
     announcedOverCap_ = false;
     bodyWhole_ = true;
     stream_.expires_after(server_.limits.header);
@@ -140,11 +148,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
       return write(plainText(status, status == 431 ? "header too large" : "bad request"));
     }
     req_ = toRequest(*parser_);
-    if (hostCount(req_) > 1) {
+    if (fieldCount(req_, "Host") > 1) {
       Reply bad = plainText(400, "bad request");
       bad.close = true;
       return refuse(std::move(bad));
     }
+    // A transfer coding that does not end in chunked leaves the body's end unknown: its bytes
+    // would otherwise be read as the next request.
+    if (fieldCount(req_, "Transfer-Encoding") > 0 && !parser_->chunked()) return badFraming();
     Admission admission = server_.handler->admit(req_);
     if (admission.refusal) return refuse(std::move(*admission.refusal));
     keepsBody_ = admission.keepsBody;
@@ -156,6 +167,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void refuse(Reply reply) {
     bodyWhole_ = parser_->is_done();
     write(std::move(reply));
+  }
+
+  // A body whose framing cannot be read: answered, and what still comes is drained before the
+  // close, since where the body ends is not known.
+  void badFraming() {
+    bodyWhole_ = false;
+    Reply bad = plainText(400, "bad request");
+    bad.close = true;
+    write(std::move(bad));
   }
 
   // --- the body --------------------------------------------------------------------------------
@@ -174,7 +194,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // Bytes that came along with the header.
     std::size_t early = std::min(wanted_, buffer_.size());
     if (keepsBody_) {
-      req_.body.resize(std::min(wanted_, kFirstRoom));
+      resizeBody(std::min(wanted_, kFirstRoom));
       asio::buffer_copy(asio::buffer(req_.body.data(), early), buffer_.data());
     }
     buffer_.consume(early);
@@ -186,9 +206,24 @@ class Connection : public std::enable_shared_from_this<Connection> {
   asio::mutable_buffer roomAt(std::size_t filled) {
     if (!keepsBody_)
       return asio::buffer(scratch_.data(), std::min(scratch_.size(), wanted_ - filled));
-    // Once the first part has come, the sender means it: room for the whole body at once.
-    if (filled == req_.body.size()) req_.body.resize(wanted_);
+    if (filled == req_.body.size()) {
+      bool wholeFits = server_.roomAhead - ahead_ + (wanted_ - filled) <= kRoomAhead;
+      resizeBody(wholeFits ? wanted_ : std::min(filled * 2, wanted_));
+    }
     return asio::buffer(req_.body.data() + filled, req_.body.size() - filled);
+  }
+
+  // The body's buffer may move: the check that follows it lets go of it first.
+  void resizeBody(std::size_t size) {
+    if (watch_) watch_->moving();
+    req_.body.resize(size);
+    countAhead();
+  }
+
+  void countAhead() {
+    std::size_t ahead = req_.body.size() - std::min(filled_, req_.body.size());
+    server_.roomAhead = server_.roomAhead - ahead_ + ahead;
+    ahead_ = ahead;
   }
 
   void readAnnounced() {
@@ -210,7 +245,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (keepsBody_) {
       if (filled_ == req_.body.size()) {
         if (filled_ > kBodyCap) return bodyRead(false);
-        req_.body.resize(std::min(std::max<std::size_t>(filled_ * 2, kScratch), kBodyCap + 1));
+        resizeBody(std::min(std::max<std::size_t>(filled_ * 2, kScratch), kBodyCap + 1));
       }
       body.data = req_.body.data() + filled_;
       body.size = req_.body.size() - filled_;
@@ -231,27 +266,32 @@ class Connection : public std::enable_shared_from_this<Connection> {
                           });
   }
 
-  // Hands what has come of a kept body to the JSON check that follows it. Once room for the whole
-  // announced body is made, its buffer stays where it is until the request is served.
+  // Hands what has come of a kept body to the JSON check that follows it: called once a read has
+  // completed, with the bytes it brought and those before them, never with room still being read
+  // into.
   void arrived() {
-    if (!keepsBody_ || !watch_) return;
-    bool stays = !parser_->chunked() && req_.body.size() == wanted_;
-    watch_->arrived(std::string_view(req_.body.data(), std::min(filled_, kBodyCap)), stays);
+    if (!keepsBody_) return;
+    countAhead();
+    if (!watch_) return;
+    watch_->arrived(std::string_view(req_.body.data(), std::min(filled_, kBodyCap)));
   }
 
-  // A sender that stopped sending and still listens gets its reply; a connection that timed out,
-  // was reset or was closed to make room is dropped.
+  // A sender that stopped sending and still listens gets its reply, and so does one whose chunks
+  // the parser refused; a connection that timed out, was reset or was closed to make room is
+  // dropped.
   void bodyBrokeOff(beast::error_code ec) {
     if (ec == asio::error::eof || ec == http::error::end_of_stream ||
         ec == http::error::partial_message)
-      bodyRead(false);
+      return bodyRead(false);
+    // The parser refused a chunk: a size that overflows, or junk after it.
+    if (ec.category() == http::make_error_code(http::error::bad_chunk).category()) badFraming();
   }
 
   // A body that went on past the cap, or that broke off, is marked cut: no handler can read it
   // as a whole value then, and the connection is closed after the reply.
   void bodyRead(bool whole) {
     scratch_ = {};
-    if (keepsBody_) req_.body.resize(std::min(filled_, kBodyCap));
+    if (keepsBody_) resizeBody(std::min(filled_, kBodyCap));
     req_.bodyCut = !whole;
     bodyWhole_ = whole;
     serve();
@@ -336,6 +376,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::vector<char> scratch_;
   std::size_t wanted_ = 0;
   std::size_t filled_ = 0;
+  std::size_t ahead_ = 0;  // this body's share of Server::roomAhead
   bool announcedOverCap_ = false;
   bool keepsBody_ = false;
   bool bodyWhole_ = true;

@@ -11,7 +11,7 @@ constexpr std::size_t kFollowFrom = 1 << 20;
 
 JsonBodyWatch::~JsonBodyWatch() { stopFollowing(); }
 
-void JsonBodyWatch::arrived(std::string_view received, bool stays) {
+void JsonBodyWatch::arrived(std::string_view received) {
   if (!wanted_) return;
   if (follower_.joinable()) {
     {
@@ -22,9 +22,10 @@ void JsonBodyWatch::arrived(std::string_view received, bool stays) {
     return;
   }
   if (reader_.settled()) return;
-  if (stays && received.size() >= kFollowFrom) {
+  if (received.size() >= kFollowFrom) {
     received_ = received;
     try {
+      // It goes on from what this thread has read: given_ passes to it with the start.
       follower_ = std::thread(&JsonBodyWatch::follow, this);
       return;
     } catch (const std::system_error&) {
@@ -32,21 +33,32 @@ void JsonBodyWatch::arrived(std::string_view received, bool stays) {
     }
   }
   reader_.read(received);
+  given_ = received.size();
+}
+
+void JsonBodyWatch::moving() {
+  if (!follower_.joinable()) return;
+  std::unique_lock held(lock_);
+  received_ = {};
+  idle_.wait(held, [&] { return !reading_; });
 }
 
 void JsonBodyWatch::follow() {
-  // In slices, so that it stops soon once the body is in: the rest is then read in parts at once.
+  // In slices, so that it stops soon once the body is in: the rest is then read in parts at once,
+  // and so that a move of the buffer waits for one slice at most.
   constexpr std::size_t kSlice = 1 << 18;
-  std::size_t done = 0;
   std::unique_lock held(lock_);
   for (;;) {
-    more_.wait(held, [&] { return ending_ || received_.size() > done; });
+    more_.wait(held, [&] { return ending_ || received_.size() > given_; });
     if (ending_) return;
-    const std::string_view received = received_.substr(0, done + kSlice);
+    const std::string_view slice = received_.substr(0, given_ + kSlice);
+    reading_ = true;
     held.unlock();
-    reader_.read(received);
-    done = received.size();
+    reader_.read(slice);
+    given_ = slice.size();
     held.lock();
+    reading_ = false;
+    idle_.notify_one();
     if (reader_.settled()) return;
   }
 }

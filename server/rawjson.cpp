@@ -27,7 +27,6 @@
 namespace rawjson {
 
 enum class FirstValueReader::State : unsigned char {
-  Start,  // before a possible byte order mark
   Lead,   // white space before the value
   Value,  // a value expected
   ArrayFirst,
@@ -228,8 +227,6 @@ void FirstValueReader::scan(std::string_view text, bool last, std::string* out) 
   };
 
   switch (state) {
-    case State::Start:
-      break;
     case State::Lead:
       goto lead;
     case State::Value:
@@ -269,10 +266,6 @@ void FirstValueReader::scan(std::string_view text, bool last, std::string* out) 
       return;
   }
 
-  if (p != end && *p == 0xEF) {
-    if (end - p < 3) goto more;
-    if (p[1] == 0xBB && p[2] == 0xBF) p += 3;  // otherwise the byte fails as a value
-  }
 lead:
   state = State::Lead;
   p = skipSpace(p, end);
@@ -450,7 +443,12 @@ stop:
   copied_ = static_cast<std::size_t>(writer.copied - base);
 }
 
-void FirstValueReader::read(std::string_view text) { scan<false>(text, false, nullptr); }
+void FirstValueReader::read(std::string_view text) {
+  // A text that ends where the reading stands, or before, holds nothing new: starting there would
+  // start past its end.
+  if (text.size() <= at_) return;
+  scan<false>(text, false, nullptr);
+}
 
 bool FirstValueReader::settled() const { return state_ == State::Done || state_ == State::Failed; }
 

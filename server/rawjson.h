@@ -17,14 +17,16 @@ struct Extent {
 };  // byte offsets [begin, end) in the text
 
 // Finds the first complete JSON value of a text that may arrive piece by piece (RFC 8259 grammar,
-// UTF-8 checked; leading white space and a leading UTF-8 byte order mark skipped; anything after
-// the value ignored). Escapes of lone UTF-16 surrogates such as "\ud83d" are accepted: the grammar
-// allows them and the page's JSON.stringify writes them. The rest of a long text is read in parts
-// on threads of their own when the finish comes.
+// UTF-8 checked; leading white space skipped; anything after the value ignored). A byte order mark
+// is no white space of the grammar, so a text that starts with one holds no value. Escapes of lone
+// UTF-16 surrogates such as "\ud83d" are accepted: the grammar allows them and the page's
+// JSON.stringify writes them. The rest of a long text is read in parts on threads of their own when
+// the finish comes.
 class FirstValueReader {
  public:
   // Reads on through `text`, which holds every byte given so far: the earlier ones unchanged,
-  // though the buffer may have moved. What it has read is never read again.
+  // though the buffer may have moved. What it has read is never read again, and nothing past the
+  // end of `text` is ever read.
   void read(std::string_view text);
   // No more bytes come: the value, or nullopt when `text` does not start with one complete value.
   std::optional<Extent> finish(std::string_view text);

@@ -9,14 +9,21 @@ bool onlySpace(std::string_view text) {
   return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
+// The program never writes a byte order mark, but a file saved by hand in a Windows editor may
+// begin with one. The document is the seller's, so the mark is passed over rather than the file
+// taken as broken and then replaced by an empty register. Bodies of requests get no such leave.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 }  // namespace
 
 bool appendStoredJson(const std::string& path, std::string& out) {
-  auto text = platform::readFile(path);
-  if (!text) return false;
-  auto value = rawjson::firstValue(*text);
-  if (!value || !onlySpace(std::string_view(*text).substr(value->end))) return false;
-  out.append(*text, value->begin, value->end - value->begin);
+  auto read = platform::readFile(path);
+  if (!read) return false;
+  std::string_view text = *read;
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  auto value = rawjson::firstValue(text);
+  if (!value || !onlySpace(text.substr(value->end))) return false;
+  out.append(text.substr(value->begin, value->end - value->begin));
   return true;
 }
 
@@ -29,5 +36,8 @@ std::optional<std::string> readStoredJson(const std::string& path) {
 bool appendStoredReply(const std::string& path, std::string& out) {
   const std::size_t before = out.size();
   // Read straight into the reply, and compacted there.
-  return platform::appendFile(path, out) && rawjson::compactWholeInPlace(out, before);
+  if (!platform::appendFile(path, out)) return false;
+  if (std::string_view(out).substr(before).starts_with(kByteOrderMark))
+    out.erase(before, kByteOrderMark.size());
+  return rawjson::compactWholeInPlace(out, before);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The JSON library as the oracle for the raw reader and writer. Where it departs from the grammar
 // the texts are left out of the comparisons: it refuses escapes of lone UTF-16 surrogates (the raw
-// reader accepts them on purpose), stops at a NUL byte as at the end, and builds no value from a
+// reader accepts them on purpose), skips a leading byte order mark (the raw reader refuses it, as
+// no white space of the grammar), stops at a NUL byte as at the end, and builds no value from a
 // number beyond the range of a double (its grammar check alone accepts one); and it compares and
 // copies trees by recursion, so deeply nested texts would overflow the oracle's own stack.
 #include <cctype>
@@ -45,8 +46,8 @@ inline bool mayNestDeep(std::string_view text) {
 }
 
 inline bool oracleSkips(std::string_view text) {
-  return hasSurrogateEscape(text) || text.find('\0') != std::string_view::npos ||
-         mayOverflow(text) || mayNestDeep(text);
+  return hasSurrogateEscape(text) || text.starts_with("\xEF\xBB\xBF") ||
+         text.find('\0') != std::string_view::npos || mayOverflow(text) || mayNestDeep(text);
 }
 
 inline bool oracleAccepts(std::string_view text) { return nlohmann::json::accept(text); }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -18,13 +19,20 @@ std::string document(std::size_t sales) {
   return text + "]}";
 }
 
-// What the watch records for `body` when it arrives `step` bytes at a time into one buffer.
-CheckedBody watched(const std::string& body, std::size_t step, bool stays) {
+// What the watch records for `body` when it arrives `step` bytes at a time into a buffer that
+// moves as it grows, as a connection's does.
+CheckedBody watched(const std::string& body, std::size_t step) {
   JsonBodyWatch watch(true);
-  for (std::size_t at = step; at < body.size(); at += step)
-    watch.arrived(std::string_view(body).substr(0, at), stays);
+  std::string buffer;
+  for (std::size_t at = 0; at < body.size(); at += step) {
+    const std::size_t n = std::min(step, body.size() - at);
+    if (buffer.capacity() < buffer.size() + n) watch.moving();
+    buffer.append(body, at, n);
+    watch.arrived(buffer);
+  }
+  watch.moving();
   Request req;
-  req.body = body;
+  req.body = std::move(buffer);
   watch.ended(req);
   return req.bodyJson;
 }
@@ -36,18 +44,18 @@ TEST(JsonBodyWatch, FindsTheSameValueAsReadingTheWholeBody) {
   struct Case {
     std::string body;
     std::size_t step;
-    bool stays;
   } cases[] = {
-      {small, 7, false},
-      {large + " tail", 65536, true},
-      {large + " tail", 65536, false},
-      {large.substr(0, large.size() - 1), 65536, true},                   // broken off
-      {large.substr(0, large.size() / 2) + "\x01" + large, 65536, true},  // broken early
-      {"  " + std::string(3u << 20, '7'), 4096, true},  // a number that ends with the body
+      {small, 7},
+      {large + " tail", 65536},
+      {large + " tail", 1000},
+      {large.substr(0, large.size() - 1), 65536},                   // broken off
+      {large.substr(0, large.size() / 2) + "\x01" + large, 65536},  // broken early
+      {"  " + std::string(3u << 20, '7'), 4096},  // a number that ends with the body
+      {"\xEF\xBB\xBF" + large, 1},                // a byte order mark is no white space
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body.substr(0, 40) + "... " + std::to_string(c.body.size()) + " bytes");
-    const CheckedBody found = watched(c.body, c.step, c.stays);
+    const CheckedBody found = watched(c.body, c.step);
     const auto whole = rawjson::firstValue(c.body);
     EXPECT_TRUE(found.checked);
     ASSERT_EQ(found.value.has_value(), whole.has_value());
@@ -61,7 +69,7 @@ TEST(JsonBodyWatch, FindsTheSameValueAsReadingTheWholeBody) {
 TEST(JsonBodyWatch, LeavesTheBodyUncheckedForOtherRoutes) {
   JsonBodyWatch watch(false);
   const std::string body = document(10);
-  watch.arrived(body, true);
+  watch.arrived(body);
   Request req;
   req.body = body;
   watch.ended(req);

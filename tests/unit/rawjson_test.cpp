@@ -109,6 +109,7 @@ std::string describe(const Verdict& verdict) {
 // nlohmann's first value of the text, read from a stream so that the stream position shows where
 // the value ended.
 Verdict oracle(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) return {false, std::nullopt, "a byte order mark"};
   std::istringstream in{std::string(text)};
   OracleSax sax;
   const bool accepted =
@@ -122,7 +123,7 @@ Verdict oracle(std::string_view text) {
   in.clear();
   auto end = static_cast<std::size_t>(in.tellg());
   if (sax.topLevelNumber && !readToEnd) --end;
-  std::size_t begin = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  std::size_t begin = 0;
   while (begin < text.size() && std::string_view(" \t\r\n").find(text[begin]) != std::string::npos)
     ++begin;
   return {true, Extent{begin, end}, {}};
@@ -167,7 +168,6 @@ TEST(RawJsonFirstValue, MatchesExpectedExtentAndOracle) {
       // White space around and inside; only the value's own bytes count.
       {" \t\r\n[ 1 , 2 ]  ", Extent{4, 13}},
       {"{ \"a\" : [ ] , \"b\" :\n{ } }\n", Extent{0, 25}},
-      {"\xEF\xBB\xBF [1]", Extent{4, 7}},
       // Anything after the first complete value is ignored.
       {"[1]garbage", Extent{0, 3}},
       {R"({"a":1}{)", Extent{0, 7}},
@@ -195,7 +195,6 @@ TEST(RawJsonFirstValue, MatchesExpectedExtentAndOracle) {
       // Incomplete texts.
       {"", kRefused},
       {"   ", kRefused},
-      {"\xEF\xBB\xBF", kRefused},
       {"[", kRefused},
       {"[1", kRefused},
       {"[1,", kRefused},
@@ -333,6 +332,22 @@ TEST(RawJsonFirstValue, AcceptsLoneSurrogateEscapes) {
     EXPECT_EQ(describe(firstValue(text)), describe(Extent{0, text.size()}));
     EXPECT_FALSE(oracle(text).comparable) << "the oracle accepts this one; move it to the table";
     EXPECT_EQ(compact(text), text);
+  }
+}
+
+// A byte order mark is no white space of the grammar, so a text that starts with one holds no
+// value, however it arrives; the library skips the mark.
+TEST(RawJsonFirstValue, RefusesALeadingByteOrderMark) {
+  for (const auto text : {"\xEF\xBB\xBF"sv, "\xEF\xBB\xBF{\"a\":1}"sv, "\xEF\xBB\xBF [1]"sv,
+                          "\xEF\xBB\xBF\"\xEF\xBB\xBF\""sv}) {
+    SCOPED_TRACE(printable(text));
+    EXPECT_EQ(describe(firstValue(text)), "refused");
+    EXPECT_FALSE(oracle(text).comparable);
+    for (std::size_t step : {1, 2, 3, 4})
+      EXPECT_EQ(describe(inPieces(text, step)), "refused") << "in pieces of " << step;
+    rawjson::FirstValueReader reader;
+    reader.read("");
+    EXPECT_EQ(describe(reader.finish(text)), "refused") << "after an empty first piece";
   }
 }
 
@@ -613,7 +628,7 @@ TEST(RawJsonCompact, AppendsAfterWhatIsThere) {
 TEST(RawJsonCompact, ChecksAndWritesInOnePass) {
   const std::vector<CompactCase> cases = {
       {" { \"a\" : [ \"<&>\" , 1 ] } tail", R"({"a":["\u003c\u0026\u003e",1]})"},
-      {"\xEF\xBB\xBF 12 ", "12"},
+      {"\xEF\xBB\xBF 12 ", ""},
       {"[\"\xE2\x80\xA9\"]]", R"(["\u2029"])"},
       {" [ \"<\" , 1 , ", ""},
       {"[\"<\", 01]", ""},

@@ -210,6 +210,9 @@ export class Plim {
     const running = this.proc.exitCode === null && this.proc.signalCode === null;
     if (running) this.proc.kill('SIGKILL');
     await this.exited;
+    // A sanitizer's report may still be in the pipe when the process has gone.
+    if (!this.proc.stderr.closed) await Promise.race([new Promise((r) => this.proc.stderr.once('close', r)), sleep(1000)]);
+    if (/ThreadSanitizer/.test(this.stderr)) throw new Error(`ThreadSanitizer reported:\n${this.stderr}`);
     // Under wine the launcher's end takes the program down only a moment later.
     if (running && onWine) await waitFor(async () => !(await canConnect(this.port)), { timeout: 10000 });
   }
@@ -277,6 +280,8 @@ export function spawnPlim(dirs, { bin = 'plim', env = {}, wrap = [] } = {}) {
       PATH: dirs.bin,
       TZ: process.env.TZ ?? 'Asia/Jerusalem',
       ASAN_OPTIONS: 'detect_leaks=0',
+      // A ThreadSanitizer build ends at its first report, so that no test can pass over one.
+      TSAN_OPTIONS: 'halt_on_error=1',
       ...env,
     },
     stdio: ['ignore', 'pipe', 'pipe'],
