@@ -21,10 +21,10 @@ export const binDir = path.resolve(process.env.PLIM_BIN_DIR ?? path.join(path.di
 
 // The build with short time limits and its figures, as app/limits.cpp sets them: the watchdog's
 // look and idle time, the probe, the wait between tries for the port, and a connection's limits
-// for a request's header, a pause within a body and the writing of a reply.
+// for a request's header, a pause within a body, the writing of a reply and a handler's answer.
 export const SHORT = {
   bin: 'plim-shortlimits', lookMs: 250, idleMs: 5000, probeMs: 1000, retryWaitMs: 25,
-  headerMs: 2000, bodyPauseMs: 3000, replyMs: 3000,
+  headerMs: 2000, bodyPauseMs: 3000, replyMs: 3000, handlerMs: 12000,
 };
 
 export const onWine = process.env.PLIM_TARGET === 'wine';
