@@ -138,14 +138,13 @@ test('the register\'s draft of an open cart and nine waiting carts comes back wh
     assert.deepEqual(Core.draft((await plim.api('/api/state')).json.draft), made);
   }));
 
-test('a draft that cannot be written fails with the system\'s own words and leaves the old one', () =>
+test('a draft that cannot be written fails in our words, naming no path, and leaves the old one', () =>
   withPlim({}, async (plim) => {
     await plim.api('/api/draft', '{"d":1}');
     fs.mkdirSync(path.join(plim.configDir, 'draft.json.tmp'));
     const res = await plim.api('/api/draft', '{"d":2}');
     assert.equal(res.status, 400);
-    assert.match(res.json.error, /draft\.json\.tmp/);
-    assert.doesNotMatch(res.json.error, /[\u0590-\u05ff]/);
+    assert.deepEqual(res.json, { error: 'השמירה לא הצליחה' });
     assert.equal(read(path.join(plim.configDir, 'draft.json')).toString(), '{"d":1}');
   }));
 
