@@ -38,6 +38,13 @@ std::string scratch(const std::string& name) {
   return dir;
 }
 
+// A file opened as every read of the program opens one.
+HANDLE openAsReader(const std::string& path) {
+  return ::CreateFileW(widen(path).c_str(), GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 }  // namespace
 
 TEST(Win32Quoting, EveryArgumentReadsBackUnchanged) {
@@ -160,10 +167,7 @@ TEST(Win32Files, ReplacingAFileThatIsBeingReadWaitsForTheReader) {
   std::string to = joinPath(dir, "data.json");
   ASSERT_TRUE(writeFileSynced(to, "old").ok());
   ASSERT_TRUE(writeFileSynced(from, "new").ok());
-  // Opened as every read of the program opens a file.
-  HANDLE reader = ::CreateFileW(widen(to).c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE reader = openAsReader(to);
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
   std::thread closer([reader] {
     ::Sleep(300);
@@ -176,9 +180,7 @@ TEST(Win32Files, ReplacingAFileThatIsBeingReadWaitsForTheReader) {
 
   // A reader that stays longer than the retries: the rename fails, and both files are whole.
   ASSERT_TRUE(writeFileSynced(from, "newer").ok());
-  HANDLE stays = ::CreateFileW(widen(to).c_str(), GENERIC_READ,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE stays = openAsReader(to);
   auto refused = renameReplace(from, to);
   ::CloseHandle(stays);
   EXPECT_FALSE(refused.ok());
