@@ -11,7 +11,8 @@ const Limits& limits() {
       .watchIdle = 5s,
       .probeLimit = 1s,
       .retryWait = 25ms,
-      .connection = {.header = 2s, .bodyPause = 3s, .reply = 3s},
+      // A handler's answer: long enough for the PDF that outlasts the watchdog's idle time.
+      .connection = {.header = 2s, .bodyPause = 3s, .reply = 3s, .handler = 12s},
   };
   return shortened;
 #else
@@ -20,7 +21,8 @@ const Limits& limits() {
       .watchIdle = 45s,
       .probeLimit = 3s,
       .retryWait = 250ms,
-      .connection = {.header = 10s, .bodyPause = 60s, .reply = 60s},
+      // A handler's answer: two PDF runs of up to two minutes each, one waiting for the other.
+      .connection = {.header = 10s, .bodyPause = 60s, .reply = 60s, .handler = 300s},
   };
   return real;
 #endif

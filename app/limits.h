@@ -10,6 +10,6 @@ struct Limits {
   std::chrono::milliseconds watchIdle;   // how long without a request before the program ends
   std::chrono::milliseconds probeLimit;  // for asking whatever holds the port for its page
   std::chrono::milliseconds retryWait;   // between the tries for the port after a quit request
-  ConnectionLimits connection;           // for a request's header, a body's pause and a reply
+  ConnectionLimits connection;           // for a header, a body's pause, a handler and a reply
 };
 const Limits& limits();

@@ -6,6 +6,8 @@
 
 #include <bcrypt.h>  // uses the types that windows.h declares
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
@@ -27,6 +29,11 @@ Syscalls syscalls = {
 };
 
 namespace {
+
+// How long a replacing rename is tried again while another handle holds the file, and the longest
+// pause between two tries.
+constexpr auto kRenameRetries = std::chrono::seconds(2);
+constexpr auto kLongestPause = std::chrono::milliseconds(50);
 
 // A kernel handle that closes itself.
 class Handle {
@@ -265,11 +272,24 @@ Result<void> createFileExclusive(const std::string& path, std::string_view bytes
   return fillNewFile(file, path, bytes, false);
 }
 
+// A file that another handle holds open cannot be replaced until that handle is closed, even
+// when it was opened to allow its deletion: a request reading the document, or a virus scanner
+// looking at the new file. Such a refusal is tried again for a while before it counts.
 Result<void> renameReplace(const std::string& from, const std::string& to) {
-  if (!syscalls.rename(widen(from).c_str(), widen(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return failure("MoveFileExW", from);
-  return {};
+  std::wstring source = widen(from);
+  std::wstring target = widen(to);
+  auto giveUp = std::chrono::steady_clock::now() + kRenameRetries;
+  for (auto pause = std::chrono::milliseconds(1);; pause = std::min(pause * 2, kLongestPause)) {
+    if (syscalls.rename(source.c_str(), target.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return {};
+    DWORD code = ::GetLastError();
+    bool held = code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION ||
+                code == ERROR_LOCK_VIOLATION;
+    if (!held || std::chrono::steady_clock::now() >= giveUp)
+      return failure("MoveFileExW", from, code);
+    std::this_thread::sleep_for(pause);
+  }
 }
 
 Result<void> renameNoReplace(const std::string& from, const std::string& to, bool& exists) {

@@ -21,12 +21,12 @@ cmake --build --preset release -j"$(nproc)" --target plim
 [ $windows = yes ] || exec ctest --preset debug -j"$(nproc)" "$@"
 cmake --preset windows >/dev/null
 # The Windows build goes alongside the Linux tests, most of which wait on a browser or the clock;
-# at a lower priority, and its report follows theirs. So does the making of the wine prefix
-# (the fixture of every wine test, seconds of wineboot). The tests themselves wait for the Linux
-# ones: under wine on a machine that loaded, a request now and then hangs until the watchdog ends
-# the program.
+# at a lower priority, and its report follows theirs. So do its tests under wine where each test
+# file gets a network namespace of its own (as root); otherwise they wait for the port.
+beside=false
+unshare -n true 2>/dev/null && beside=true
 log=build/windows/build.log
-(nice cmake --build --preset windows -j"$(nproc)" && ctest --preset windows -R '^win\.prefix$') \
+(nice cmake --build --preset windows -j"$(nproc)" && { ! $beside || ctest --preset windows -j"$(nproc)" "$@"; }) \
   >"$log" 2>&1 &
 windows_build=$!
 status=0
@@ -35,5 +35,5 @@ built=0
 wait "$windows_build" || built=$?
 cat "$log"
 [ $built -eq 0 ] || exit $built
-ctest --preset windows -j"$(nproc)" -E '^win\.prefix$' --fixture-exclude-setup wine "$@" || status=$?
+$beside || ctest --preset windows -j"$(nproc)" "$@" || status=$?
 exit $status

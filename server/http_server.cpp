@@ -1,15 +1,17 @@
 // The one place that knows Boost.Beast on the serving side. One io_context on one thread carries
 // the listener and every connection, so an idle connection costs one socket and a little memory;
-// each request's handler runs on a thread of its own, so a long request (a PDF that takes a
-// minute) never holds up another one. The number of connections is capped below the limit of
+// the handlers run on a pool of long-lived threads, so a long request (a PDF that takes a minute)
+// never holds up another one. The number of connections is capped below the limit of
 // open files, and when a new one comes at the cap the connection idle the longest makes room.
 #include "server/http_server.h"
 
 #include <algorithm>
+#include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <chrono>
+#include <cstdint>
 #include <limits>
 #include <list>
 #include <system_error>
@@ -44,6 +46,10 @@ constexpr std::size_t kScratch = 1 << 16;
 // Open files left to everything but connections: stored files, pipes, the programs started.
 constexpr std::size_t kReservedFiles = 64;
 constexpr std::size_t kMostConnections = 4096;
+// The threads that run the handlers. A PDF run holds one for up to two minutes and the PDF runs
+// wait for each other, a call to the maker's site holds one for seconds: enough are left over for
+// every window's saves and pings meanwhile.
+constexpr std::size_t kWorkers = 16;
 
 int fieldCount(const Request& req, std::string_view field) {
   int count = 0;
@@ -72,6 +78,7 @@ struct Server {
   asio::steady_timer retry{io};
   ConnectionLimits limits{};
   const RootHandler* handler = nullptr;
+  std::optional<platform::Workers> workers;
   std::list<Connection*> connections;
   std::size_t most = kMostConnections;
   std::size_t roomAhead = 0;  // the room of kept bodies not yet filled, over every connection
@@ -83,7 +90,8 @@ struct Server {
 
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
-  Connection(Server& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {
+  Connection(Server& server, tcp::socket socket)
+      : server_(server), stream_(std::move(socket)), handlerDeadline_(server.io) {
     server_.connections.push_back(this);
     self_ = std::prev(server_.connections.end());
   }
@@ -301,9 +309,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void serve() {
     setIdle(false);
-    auto self = shared_from_this();
+    std::uint64_t exchange = ++exchanges_;
+    // Set once the deadline has answered in the handler's place: a job still queued then is not
+    // run, so that a save the client was told had failed does not land later after all.
+    auto abandoned = std::make_shared<std::atomic<bool>>(false);
+    awaitHandler(exchange, abandoned);
     try {
-      platform::startThread([self]() mutable {
+      server_.workers->post([self = shared_from_this(), exchange, abandoned]() mutable {
+        if (abandoned->load()) return;
         std::optional<Reply> reply;
         try {
           // Here rather than on the thread of all connections: the rest of the check can take a
@@ -312,20 +325,45 @@ class Connection : public std::enable_shared_from_this<Connection> {
           reply = self->server_.handler->serve(self->req_);
         } catch (const std::exception&) {
           // A handler that ran out of a resource: this one request fails, the server goes on.
-          reply = plainText(503, "busy");
-          reply->close = true;
+          reply = busy();
         }
         auto& io = self->server_.io;
-        asio::post(io, [self = std::move(self), reply = std::move(*reply)]() mutable {
-          self->write(std::move(reply));
+        asio::post(io, [self = std::move(self), exchange, reply = std::move(*reply)]() mutable {
+          self->answer(exchange, std::move(reply));
         });
       });
-    } catch (const std::system_error&) {
-      // No thread to be had just now: this request is refused, the server goes on.
-      Reply busy = plainText(503, "busy");
-      busy.close = true;
-      write(std::move(busy));
+    } catch (const std::exception&) {
+      // Not even room to queue it: this request is refused, the server goes on.
+      answer(exchange, busy());
     }
+  }
+
+  static Reply busy() {
+    Reply reply = plainText(503, "busy");
+    reply.close = true;
+    return reply;
+  }
+
+  // A handler that has not answered within the limit has been lost on its way or is stuck: the
+  // client hears so rather than waiting for ever, and the connection, whose request may still be
+  // in the handler's hands, is closed.
+  void awaitHandler(std::uint64_t exchange, std::shared_ptr<std::atomic<bool>> abandoned) {
+    handlerDeadline_.expires_after(server_.limits.handler);
+    handlerDeadline_.async_wait(
+        [self = shared_from_this(), exchange, abandoned](beast::error_code ec) {
+          if (ec || self->answered_ == exchange) return;
+          abandoned->store(true);
+          self->answer(exchange, busy());
+        });
+  }
+
+  // The first answer of an exchange is written, from the handler or from the deadline; a later
+  // one is dropped.
+  void answer(std::uint64_t exchange, Reply reply) {
+    if (exchange != exchanges_ || answered_ == exchange) return;
+    answered_ = exchange;
+    handlerDeadline_.cancel();
+    write(std::move(reply));
   }
 
   void write(Reply reply) {
@@ -373,6 +411,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // it ends before req_ goes.
   std::optional<JsonBodyWatch> watch_;
   http::response<http::string_body> response_;
+  asio::steady_timer handlerDeadline_;
+  std::uint64_t exchanges_ = 0;  // requests handed to a handler so far
+  std::uint64_t answered_ = 0;   // the last of them that has been answered
   std::vector<char> scratch_;
   std::size_t wanted_ = 0;
   std::size_t filled_ = 0;
@@ -452,6 +493,7 @@ void Listener::serve(const ConnectionLimits& limits, const RootHandler& handler)
                                         kMostConnections);
   impl_->limits = limits;
   impl_->handler = &handler;
+  impl_->workers.emplace(kWorkers);
   impl_->accept();
   for (;;) {
     try {

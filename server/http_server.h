@@ -1,7 +1,8 @@
 #pragma once
 // The HTTP server on the loopback interface. One thread does the input and output of every
-// connection and each request's handler runs on a thread of its own. A request's header, a pause
-// within its body and the writing of its reply are each limited in time, and bodies are capped.
+// connection and the handlers run on a pool of threads of their own. A request's header, a pause
+// within its body, the handler's answer and the writing of the reply are each limited in time, and
+// bodies are capped.
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -22,7 +23,7 @@ struct Admission {
 struct RootHandler {
   // Runs on the thread that serves every connection, so it must be quick and never block.
   std::function<Admission(const Request&)> admit;
-  // Runs on a thread of its own, once the body is in.
+  // Runs on one of the server's own threads, once the body is in.
   std::function<Reply(const Request&)> serve;
 
   // Both steps, for a request that is already whole.
@@ -42,6 +43,9 @@ struct ConnectionLimits {
   std::chrono::milliseconds header;     // for a request's header, from its first byte
   std::chrono::milliseconds bodyPause;  // the longest pause within a body
   std::chrono::milliseconds reply;      // for writing a reply
+  // For the handler's answer, from the hand-over: longer than any route takes on its own, so
+  // that only a lost or stuck handler meets it, and its client gets 503.
+  std::chrono::milliseconds handler;
 };
 
 class Listener {

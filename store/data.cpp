@@ -85,6 +85,7 @@ ApiResult apiDraft(const Request& request) {
   if (!bytes) return Error{kBadBody};
   // Two overlapping drafts would otherwise share one temporary file.
   std::lock_guard held(dataLock());
-  if (auto written = writeFileSafe(draftPath(), *bytes); !written) return written.error();
+  // The system's text names the temporary file's full path: of no use to the seller.
+  if (!writeFileSafe(draftPath(), *bytes)) return Error{kSaveFailed};
   return Answer::nothing();
 }

@@ -1,5 +1,6 @@
 #include "store/names.h"
 
+#include <cctype>
 #include <vector>
 
 #include "platform/hex.h"
@@ -10,6 +11,10 @@ namespace {
 
 constexpr int kMaxCandidates = 10000;
 constexpr std::size_t kMaxNameChars = 60;
+// File systems take a name of at most 255 bytes (ext4) or UTF-16 units (NTFS; never more units
+// than UTF-8 bytes). Behind the cleaned name come at most a number " (10000)", the extension and
+// a temporary suffix (".part.pdf", or "." and 12 hex digits and ".part"): 31 bytes.
+constexpr std::size_t kMaxNameBytes = 200;
 
 // One character of UTF-8 text; a byte that starts no sequence stands for itself.
 struct Char {
@@ -39,6 +44,27 @@ bool forbidden(char32_t c) {
 
 const Char kSpace{U' ', " "};
 
+// The names that Windows keeps for its devices, whatever the case, and whatever extension
+// follows them: no file can be made under "CON.csv" or "nul". Superscript digits count as digits.
+bool deviceName(const std::vector<Char>& chars) {
+  std::string stem;
+  for (const Char& c : chars) {
+    if (c.code == '.') break;
+    if (c.code == U'\u00B9' || c.code == U'\u00B2' || c.code == U'\u00B3')
+      stem += '1';  // a digit like any other below
+    else if (c.code < 0x80)
+      stem += static_cast<char>(std::toupper(static_cast<unsigned char>(c.code)));
+    else
+      return false;
+  }
+  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+  if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" || stem == "CONIN$" ||
+      stem == "CONOUT$")
+    return true;
+  return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) &&
+         stem[3] >= '0' && stem[3] <= '9';
+}
+
 }  // namespace
 
 std::string safeName(std::string_view name, std::string_view fallback) {
@@ -55,10 +81,15 @@ std::string safeName(std::string_view name, std::string_view fallback) {
     chars.push_back(c);
   }
   while (!chars.empty() && (chars.back().code == '.' || chars.back().code == ' ')) chars.pop_back();
+  if (deviceName(chars)) chars.insert(chars.begin(), Char{U'_', "_"});
   if (chars.size() > kMaxNameChars) chars.resize(kMaxNameChars);
 
+  // Cut between characters, never inside one.
   std::string out;
-  for (const Char& c : chars) out.append(c.bytes);
+  for (const Char& c : chars) {
+    if (out.size() + c.bytes.size() > kMaxNameBytes) break;
+    out.append(c.bytes);
+  }
   return out.empty() ? std::string(fallback) : out;
 }
 

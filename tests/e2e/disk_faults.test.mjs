@@ -54,7 +54,7 @@ test('a configuration folder that turns read-only', { skip: noMounts }, async ()
     assert.equal((await plim.api('/api/draft', '{"d":1}')).status, 200);
     remount(config, 'ro');
     await assertRefused(await plim.api('/api/data', '{"n":2}'), SAVE_FAILED);
-    await assertRefused(await plim.api('/api/draft', '{"d":2}'), /draft\.json.*Read-only file system/);
+    await assertRefused(await plim.api('/api/draft', '{"d":2}'), SAVE_FAILED);
     await assertRefused(await plim.api('/api/accept', {}), /prefs\.json.*Read-only file system/);
     assert.equal(fs.readFileSync(inside(path.join(config, 'data.json')), 'utf8'), '{"n":1}');
     assert.equal(fs.readFileSync(inside(path.join(config, 'draft.json')), 'utf8'), '{"d":1}');
@@ -137,7 +137,7 @@ const ONE_CALL_FAILS = [
   { call: 'write', path: 'data.json.tmp', route: '/api/data', message: SAVE_FAILED, kept: 'data.json' },
   { call: 'fsync', path: 'data.json.tmp', route: '/api/data', message: SAVE_FAILED, kept: 'data.json' },
   { call: 'rename', path: 'data.json', route: '/api/data', message: SAVE_FAILED, kept: 'data.json' },
-  { call: 'fsync', path: 'draft.json', route: '/api/draft', message: /^fsync .*draft\.json\.tmp: Input\/output error$/, kept: 'draft.json' },
+  { call: 'fsync', path: 'draft.json', route: '/api/draft', message: SAVE_FAILED, kept: 'draft.json' },
   { call: 'rename', path: 'prefs.json', route: '/api/adseen', message: /^rename .*prefs\.json\.tmp: Input\/output error$/, kept: 'prefs.json' },
   { call: 'write', path: '.plim', route: '/api/backupfile', message: SAVE_FAILED, ext: '.plim' },
   { call: 'rename', path: '.plim', route: '/api/backupfile', message: SAVE_FAILED, ext: '.plim' },

@@ -10,7 +10,7 @@ import net from 'node:net';
 import path from 'node:path';
 import { test } from 'node:test';
 import { ADS_PATH, VERSION_PATH, json, startSite } from './lib/fakesite.mjs';
-import { PORT, SHORT, keepAlive, makeHome, sleep, startPlim } from './lib/harness.mjs';
+import { PORT, SHORT, keepAlive, makeHome, onWine, sleep, startPlim } from './lib/harness.mjs';
 import { exitWithin } from './lib/instances.mjs';
 
 const IDLE = Number(process.env.SOAK_IDLE ?? 1000);
@@ -20,9 +20,13 @@ const CLIENTS = 8;
 // may have grown over the run, as a fraction of its size before.
 const MEMORY_LIMIT = process.env.SOAK_MEMORY_LIMIT ? Number(process.env.SOAK_MEMORY_LIMIT) : null;
 const MiB = 1 << 20;
+// A call still without a reply after this long counts as unanswered: the program's own limit for
+// a handler has passed long before.
+const UNANSWERED_MS = SHORT.handlerMs + 30000;
 
-const rss = (pid) => Number(fs.readFileSync(`/proc/${pid}/status`, 'utf8').match(/VmRSS:\s+(\d+)/)[1]) * 1024;
-const peak = (pid) => Number(fs.readFileSync(`/proc/${pid}/status`, 'utf8').match(/VmHWM:\s+(\d+)/)[1]) * 1024;
+// Under wine the process that the test started is wine's, not the program: its memory says nothing.
+const rss = (pid) => onWine ? 0 : Number(fs.readFileSync(`/proc/${pid}/status`, 'utf8').match(/VmRSS:\s+(\d+)/)[1]) * 1024;
+const peak = (pid) => onWine ? 0 : Number(fs.readFileSync(`/proc/${pid}/status`, 'utf8').match(/VmHWM:\s+(\d+)/)[1]) * 1024;
 
 // A data document of about 1 MB.
 const document = (n) => ({ version: 1, n, sales: Array.from({ length: 12000 }, (_, i) => ({ id: `s${n}-${i}`, items: [{ name: 'קפה', price: 12.5, qty: 2 }], pay: 'cash' })) });
@@ -65,20 +69,32 @@ test(`${IDLE} idle connections held while ${CLIENTS} clients make ${REQUESTS} mi
     ];
     let next = 0;
     const failures = [];
+    let unanswered = 0;
+    let slowest = 0;
     const started = Date.now();
     await Promise.all(Array.from({ length: CLIENTS }, async () => {
       while (next < REQUESTS) {
         const n = next++;
         const [route, body] = kinds[n % kinds.length];
+        const sent = Date.now();
+        let timer;
+        const late = new Promise((resolve) => { timer = setTimeout(() => resolve(null), UNANSWERED_MS); });
         try {
-          const res = await call(route, body?.(n));
-          if (res.status !== 200) failures.push(`${route}: ${res.status} ${res.body.slice(0, 80)}`);
+          const res = await Promise.race([call(route, body?.(n)), late]);
+          if (res === null) {
+            unanswered++;
+            failures.push(`${route}: no reply within ${UNANSWERED_MS} ms`);
+          } else if (res.status !== 200) failures.push(`${route}: ${res.status} ${res.body.slice(0, 80)}`);
         } catch (e) {
           failures.push(`${route}: ${e.message}`);
+        } finally {
+          clearTimeout(timer);
         }
+        slowest = Math.max(slowest, Date.now() - sent);
       }
     }));
     const seconds = (Date.now() - started) / 1000;
+    console.log(`${REQUESTS} calls by ${CLIENTS} clients in ${seconds.toFixed(1)} s: ${unanswered} unanswered, ${failures.length} failed, the slowest answered in ${slowest} ms`);
     const held = rss(pid);
     assert.deepEqual(failures.slice(0, 5), [], `${failures.length} failed calls`);
     assert.equal(dropped, 0, 'idle connections the server closed');
@@ -87,7 +103,8 @@ test(`${IDLE} idle connections held while ${CLIENTS} clients make ${REQUESTS} mi
     await sleep(1000);
     const after = rss(pid);
     const mib = (bytes) => `${(bytes / MiB).toFixed(1)} MiB`;
-    const figures = `${REQUESTS} calls in ${seconds.toFixed(1)} s with ${IDLE} idle connections; resident ${mib(before)} before, ${mib(held)} at the end with the connections held, ${mib(after)} once they closed, peak ${mib(peak(pid))}`;
+    const memory = onWine ? '' : `; resident ${mib(before)} before, ${mib(held)} at the end with the connections held, ${mib(after)} once they closed, peak ${mib(peak(pid))}`;
+    const figures = `${REQUESTS} calls in ${seconds.toFixed(1)} s with ${IDLE} idle connections${memory}`;
     console.log(figures);
     if (MEMORY_LIMIT !== null) assert.ok(after <= before * (1 + MEMORY_LIMIT), figures);
 

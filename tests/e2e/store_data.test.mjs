@@ -160,3 +160,32 @@ test('the daily copies are listed newest first and read back by their day alone'
       assert.deepEqual(res.json, { error: NOT_FOUND }, JSON.stringify(body));
     }
   }));
+
+test('saves of the document and the draft succeed while the start-up state reads them', () =>
+  withPlim({}, async (plim) => {
+    // Large enough that a read of it is still under way when the next save replaces it.
+    const doc = (n) => JSON.stringify({ n, sales: Array.from({ length: 3000 }, (_, i) => ({ id: `s${i}`, price: 12.5 })) });
+    const SAVES = 100;
+    let saving = true;
+    const failures = [];
+    const reader = async () => {
+      while (saving) {
+        const res = await plim.api('/api/state');
+        if (res.status !== 200) failures.push(`state: ${res.status}`);
+      }
+    };
+    const saver = async (route) => {
+      for (let n = 0; n < SAVES; n++) {
+        const res = await plim.api(route, doc(n));
+        if (res.status !== 200) failures.push(`${route} ${n}: ${res.status} ${res.body}`);
+      }
+    };
+    const readers = [reader(), reader()];
+    await Promise.all([saver('/api/data'), saver('/api/draft')]);
+    saving = false;
+    await Promise.all(readers);
+    assert.deepEqual(failures, []);
+    const state = (await plim.api('/api/state')).json;
+    assert.equal(state.data.n, SAVES - 1);
+    assert.equal(state.draft.n, SAVES - 1);
+  }));

@@ -138,14 +138,13 @@ test('the register\'s draft of an open cart and nine waiting carts comes back wh
     assert.deepEqual(Core.draft((await plim.api('/api/state')).json.draft), made);
   }));
 
-test('a draft that cannot be written fails with the system\'s own words and leaves the old one', () =>
+test('a draft that cannot be written fails in our words, naming no path, and leaves the old one', () =>
   withPlim({}, async (plim) => {
     await plim.api('/api/draft', '{"d":1}');
     fs.mkdirSync(path.join(plim.configDir, 'draft.json.tmp'));
     const res = await plim.api('/api/draft', '{"d":2}');
     assert.equal(res.status, 400);
-    assert.match(res.json.error, /draft\.json\.tmp/);
-    assert.doesNotMatch(res.json.error, /[\u0590-\u05ff]/);
+    assert.deepEqual(res.json, { error: 'השמירה לא הצליחה' });
     assert.equal(read(path.join(plim.configDir, 'draft.json')).toString(), '{"d":1}');
   }));
 
@@ -169,4 +168,46 @@ test('a Hebrew user folder: the data, its daily copy and the saved files keep ev
     const saved = await plim.api('/api/csv', { name: 'מכירות 5.3.2024', text: 'א' });
     assert.equal(saved.json.path, nativePath(path.join(plim.outputDir, 'מכירות 5.3.2024.csv')));
     assert.deepEqual(entries(plim.outputDir), ['מכירות 5.3.2024.csv']);
+  }));
+
+test('names that Windows keeps for devices, and long emoji names, are saved under names the file system takes', () =>
+  withPlim({}, async (plim) => {
+    for (const name of ['CON', 'nul', 'COM1', 'LPT9', 'aux.x', 'CONIN$']) {
+      const res = await plim.api('/api/csv', { name, text: name });
+      assert.equal(res.status, 200, `${name}: ${res.body}`);
+      assert.equal(res.json.path, nativePath(path.join(plim.outputDir, `_${name}.csv`)));
+      assert.equal(read(localPath(res.json.path)).toString(), `\ufeff${name}`);
+    }
+    const backup = await plim.api('/api/backupfile', { name: 'con', data: { n: 1 } });
+    assert.equal(backup.json?.path, nativePath(path.join(plim.outputDir, '_con.plim')), backup.body);
+    // Four bytes each: sixty of them and the temporary suffix would pass the 255 bytes of a name.
+    const long = await plim.api('/api/csv', { name: '🍎'.repeat(60), text: '' });
+    assert.equal(long.json?.path, nativePath(path.join(plim.outputDir, `${'🍎'.repeat(50)}.csv`)), long.body);
+    assert.equal(read(localPath(long.json.path)).length, 3);
+  }));
+
+test('under a home whose path is Hebrew: a stall named with emoji, its daily copy, a backup and a CSV with Hebrew names', () =>
+  withPlim({ ...SHOW, user: 'דנה כהן' }, async (plim) => {
+    const state = await plim.api('/api/state');
+    assert.equal(state.json.docs, nativePath(plim.outputDir));
+    const doc = { settings: { name: 'הדוכן של דנה 🍎☕' }, products: [{ name: 'קפה ☕', price: 12 }] };
+    assert.equal((await plim.api('/api/data', doc)).status, 200);
+    assert.deepEqual((await plim.api('/api/state')).json.data, doc);
+    const days = (await plim.api('/api/backups')).json;
+    assert.equal(days.length, 1);
+    assert.deepEqual((await plim.api('/api/backupread', { day: days[0].day })).json, doc);
+
+    const backup = await plim.api('/api/backupfile', { name: 'גיבוי קופה ☕', data: doc });
+    const backupPath = path.join(plim.outputDir, 'גיבוי קופה ☕.plim');
+    assert.deepEqual(backup.json, { path: nativePath(backupPath) });
+    assert.deepEqual(JSON.parse(read(backupPath)), doc);
+    const csv = await plim.api('/api/csv', { name: 'מכירות יום ה׳', text: 'מוצר,מחיר\r\nקפה ☕,12\r\n' });
+    const csvPath = path.join(plim.outputDir, 'מכירות יום ה׳.csv');
+    assert.deepEqual(csv.json, { path: nativePath(csvPath) });
+    assert.equal(read(csvPath).toString(), '\ufeffמוצר,מחיר\r\nקפה ☕,12\r\n');
+    assert.deepEqual(entries(plim.outputDir), ['גיבוי קופה ☕.plim', 'מכירות יום ה׳.csv']);
+    if (OPENERS_SKIP) return;
+    await waitFor(() => shownPaths(plim).length === 1 && openedPaths(plim).length === 1);
+    assert.deepEqual(shownPaths(plim), [backupPath]);
+    assert.deepEqual(openedPaths(plim), [csvPath]);
   }));

@@ -42,6 +42,55 @@ TEST(SafeName, CleansANameForAFile) {
   for (const auto& c : cases) EXPECT_EQ(safeName(c.name, "fallback"), c.want) << c.name;
 }
 
+TEST(SafeName, NamesWindowsKeepsForDevicesAreMadeSafe) {
+  struct Case {
+    std::string name, want;
+  } cases[] = {
+      {"CON", "_CON"},
+      {"nul", "_nul"},
+      {"Prn", "_Prn"},
+      {"AUX", "_AUX"},
+      {"COM1", "_COM1"},
+      {"lpt9", "_lpt9"},
+      {"COM0", "_COM0"},
+      {"COM\xC2\xB9", "_COM\xC2\xB9"},  // COM and a superscript one
+      {"aux.x", "_aux.x"},
+      {"con.tar.gz", "_con.tar.gz"},
+      {"CON .csv", "_CON .csv"},
+      {"  nul  ", "_nul"},
+      {"CONIN$", "_CONIN$"},
+      {"conout$", "_conout$"},
+      {"CON:", "_CON"},
+      // Names that only look like them stay.
+      {"CONSOLE", "CONSOLE"},
+      {"COM10", "COM10"},
+      {"LPT", "LPT"},
+      {"my CON", "my CON"},
+      {"x.CON", "x.CON"},
+      {"CON\xD7\x90", "CON\xD7\x90"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(safeName(c.name, "fallback"), c.want) << c.name;
+}
+
+TEST(SafeName, FitsTheFileSystemWithAnyNumberExtensionAndTemporarySuffix) {
+  std::string emoji = "\xF0\x9F\x8D\x8E";  // four bytes, two UTF-16 units
+  std::string alef = "\xD7\x90";
+  struct Case {
+    std::string name, want;
+  } cases[] = {
+      {repeat(emoji, 60), repeat(emoji, 50)},
+      {repeat(emoji, 45), repeat(emoji, 45)},
+      {"a" + repeat(emoji, 59), "a" + repeat(emoji, 49)},  // cut between characters
+      {repeat(alef, 60), repeat(alef, 60)},
+  };
+  for (const auto& c : cases) {
+    std::string name = safeName(c.name, "fallback");
+    EXPECT_EQ(name, c.want) << c.name;
+    std::string longest = name + " (10000).docx." + repeat("f", 12) + ".part";
+    EXPECT_LE(longest.size(), 255u) << c.name;
+  }
+}
+
 class Folder : public ::testing::Test {
  protected:
   void SetUp() override {

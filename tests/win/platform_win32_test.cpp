@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
@@ -35,6 +36,13 @@ std::string scratch(const std::string& name) {
   ::RemoveDirectoryW(widen(dir).c_str());
   EXPECT_TRUE(makeDirs(dir).ok());
   return dir;
+}
+
+// A file opened as every read of the program opens one.
+HANDLE openAsReader(const std::string& path) {
+  return ::CreateFileW(widen(path).c_str(), GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 }  // namespace
@@ -151,6 +159,33 @@ TEST(Win32Files, RenameReplacesAndRenameNoReplaceRefuses) {
   // A rename that fails for another reason is not mistaken for a taken name.
   EXPECT_FALSE(renameNoReplace(joinPath(dir, "missing"), joinPath(dir, "y"), exists).ok());
   EXPECT_FALSE(exists);
+}
+
+TEST(Win32Files, ReplacingAFileThatIsBeingReadWaitsForTheReader) {
+  std::string dir = scratch("held");
+  std::string from = joinPath(dir, "data.json.tmp");
+  std::string to = joinPath(dir, "data.json");
+  ASSERT_TRUE(writeFileSynced(to, "old").ok());
+  ASSERT_TRUE(writeFileSynced(from, "new").ok());
+  HANDLE reader = openAsReader(to);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  std::thread closer([reader] {
+    ::Sleep(300);
+    ::CloseHandle(reader);
+  });
+  auto renamed = renameReplace(from, to);
+  closer.join();
+  EXPECT_TRUE(renamed.ok()) << renamed.message();
+  EXPECT_EQ(readFile(to), "new");
+
+  // A reader that stays longer than the retries: the rename fails, and both files are whole.
+  ASSERT_TRUE(writeFileSynced(from, "newer").ok());
+  HANDLE stays = openAsReader(to);
+  auto refused = renameReplace(from, to);
+  ::CloseHandle(stays);
+  EXPECT_FALSE(refused.ok());
+  EXPECT_EQ(readFile(to), "new");
+  EXPECT_EQ(readFile(from), "newer");
 }
 
 TEST(Win32Random, DrawsAreFullAndDiffer) {

@@ -1,6 +1,6 @@
 #!/bin/sh
-# Reads Plim.exe back: a GUI program that imports only system DLLs, with the icon in six sizes and
-# the Hebrew version record.
+# Reads Plim.exe back: a GUI program that imports only system DLLs, with its application manifest,
+# the icon in six sizes and the Hebrew version record.
 set -eu
 exe=$1
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -41,4 +41,28 @@ done
 hex=$(od -An -tx1 -v "$work/version.bin" | tr -d ' \n')
 echo "$hex" | grep -q "bd04effe0000010000000100000000000000010000000000" || fail "fixed versions: $hex"
 echo "$hex" | grep -q "0d04b004" || fail "no translation 0x040D, 1200"
+# Type 24 is the manifest, id 1 the one the loader reads for a program.
+wrestool --extract --raw --type=24 --name=1 "$exe" >"$work/manifest.xml" || fail "no manifest"
+xmllint --noout "$work/manifest.xml" || fail "the manifest is not well-formed XML"
+# One value of the manifest, by the element's name and the attribute's (or its text without one).
+value() {
+  path="//*[local-name()='$1']"
+  if [ $# -gt 1 ]; then path="string($path/@$2)"; else path="string($path)"; fi
+  xmllint --xpath "$path" "$work/manifest.xml"
+}
+expect() {
+  got=$1
+  shift
+  [ "$got" = "$*" ] || fail "manifest: $* wanted, $got found"
+}
+expect "$(value requestedExecutionLevel level)" asInvoker
+expect "$(value requestedExecutionLevel uiAccess)" false
+# Windows 10 and 11
+expect "$(value supportedOS Id)" "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"
+expect "$(value dpiAwareness)" PerMonitorV2
+expect "$(value dpiAware)" true/pm
+expect "$(value activeCodePage)" UTF-8
+controls="//*[local-name()='dependentAssembly']/*[local-name()='assemblyIdentity']"
+expect "$(xmllint --xpath "concat($controls/@name, ' ', $controls/@version, ' ', $controls/@publicKeyToken)" "$work/manifest.xml")" \
+  "Microsoft.Windows.Common-Controls 6.0.0.0 6595b64144ccf1df"
 echo "resources: 1 passed, 0 failed"

@@ -21,7 +21,8 @@ export const binDir = path.resolve(process.env.PLIM_BIN_DIR ?? path.join(path.di
 
 // The build with short time limits and its figures, read from app/limits.cpp, which sets them: the
 // watchdog's look and idle time, the probe, the wait between tries for the port, and a
-// connection's limits for a request's header, a pause within a body and the writing of a reply.
+// connection's limits for a request's header, a pause within a body, the writing of a reply and a
+// handler's answer.
 function shortLimits() {
   const source = fs.readFileSync(new URL('../../../app/limits.cpp', import.meta.url), 'utf8');
   const block = /Limits shortened\{([^;]*)\};/.exec(source)?.[1] ?? '';
@@ -30,7 +31,7 @@ function shortLimits() {
     ms[name] = Number(figure) * (unit === 's' ? 1000 : 1);
   }
   const names = { lookMs: 'watchLook', idleMs: 'watchIdle', probeMs: 'probeLimit', retryWaitMs: 'retryWait',
-    headerMs: 'header', bodyPauseMs: 'bodyPause', replyMs: 'reply' };
+    headerMs: 'header', bodyPauseMs: 'bodyPause', replyMs: 'reply', handlerMs: 'handler' };
   const limits = { bin: 'plim-shortlimits' };
   for (const [key, name] of Object.entries(names)) {
     if (!(name in ms)) throw new Error(`app/limits.cpp: no short figure for ${name}`);

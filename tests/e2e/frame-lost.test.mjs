@@ -1,0 +1,32 @@
+// A request whose hand-over to the handlers' threads is lost on the way, as a thread that never
+// runs loses it, is answered 503 once the handler's limit has passed, and the program goes on
+// serving. On a build with short limits that loses the hand-overs PLIM_LOSE_JOBS numbers. A file
+// of its own, so that its wait runs alongside the other tests.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { SHORT, slack, startPlim } from './lib/harness.mjs';
+
+test('a lost hand-over is answered 503 in time, and the next request is served', async () => {
+  // Hand-over 1 is the page that startPlim reads.
+  const plim = await startPlim({ browser: 'none', bin: 'plim-losejobs', env: { PLIM_LOSE_JOBS: '2,4' } });
+  // A call without the token is refused before any hand-over, and still tells the watchdog that
+  // a window is there.
+  const pings = setInterval(() => plim.request({ path: '/api/ping' }).catch(() => {}), SHORT.idleMs / 5);
+  try {
+    for (const [route, body] of [['/api/ping'], ['/api/data', { n: 1 }]]) {
+      const start = Date.now();
+      const lost = await plim.api(route, body);
+      const waited = Date.now() - start;
+      assert.equal(lost.status, 503, route);
+      assert.equal(lost.body, 'busy\n');
+      assert.ok(lost.socketClosed, 'the connection is closed');
+      assert.ok(waited > SHORT.handlerMs - 100 && waited < SHORT.handlerMs * slack, `${route}: answered after ${waited} ms`);
+      const served = await plim.api(route, body);
+      assert.equal(served.status, 200, `${route} after a lost one: ${served.body}`);
+    }
+    assert.deepEqual((await plim.api('/api/state')).json.data, { n: 1 });
+  } finally {
+    clearInterval(pings);
+    await plim.stop();
+  }
+});
