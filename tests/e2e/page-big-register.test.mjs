@@ -40,7 +40,7 @@ test('20 sales in a row on a register of 20,000 are each saved and all in data.j
       const answered = i < 10 ? saved() : null;
       await tile.click();
       await page.locator('[data-m="card"]').click();
-      assert.match(await reg.toast() ?? '', /^✓ מכירה/, `sale ${i + 1}`);
+      assert.match(await reg.sold() ?? '', /^✓ מכירה/, `sale ${i + 1}`);
       if (answered) assert.equal((await answered).status(), 200, `the save of sale ${i + 1}`);
     }
     const stored = await reg.storedWhen((d) => d.sales.length === 20020, 30000);
