@@ -28,6 +28,7 @@ Base.start("__TITLE__: מוצרים בכפתורים גדולים, לחיצה מ
   D = Core.normalize(state.data);
   restoreDraft(state.draft);
   draw();
+  encodeAhead();
 }, function (e) {
   Base.toast(e.message, null, true);
 });
