@@ -26,8 +26,11 @@ std::optional<std::string> readStoredJson(const std::string& path) {
   return text;
 }
 
-bool appendStoredReply(const std::string& path, std::string& out) {
+bool appendStoredReply(const std::string& path, std::string& out, const SendsAsIs& asIs) {
   const std::size_t before = out.size();
   // Read straight into the reply, and compacted there.
-  return platform::appendFile(path, out) && rawjson::compactWholeInPlace(out, before);
+  platform::FileStamp stamp;
+  if (!platform::appendFile(path, out, &stamp)) return false;
+  if (asIs && asIs(stamp, std::string_view(out).substr(before))) return true;
+  return rawjson::compactWholeInPlace(out, before);
 }
