@@ -43,11 +43,25 @@ PathStatus pathStatus(const std::string& path);
 
 // The size of the file in bytes; nullopt when its information cannot be read.
 std::optional<std::uint64_t> fileSize(const std::string& path);
+// What tells one content of a file from another without reading it: which file it is, its size,
+// when it was last written and when its information last changed, to the finest step the system
+// keeps. A program can set the time of writing back; the time of change it cannot.
+struct FileStamp {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  std::uint64_t size = 0;
+  std::int64_t written = 0;
+  std::int64_t changed = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the file; nullopt when its information cannot be read.
+std::optional<FileStamp> fileStamp(const std::string& path);
 // The whole file; nullopt when it cannot be read.
 std::optional<std::string> readFile(const std::string& path);
 // Appends the whole file to `out`, so that a large file can be read straight into a reply that
-// has room for it; false when it cannot be read, and `out` is then as it was.
-bool appendFile(const std::string& path, std::string& out);
+// has room for it; false when it cannot be read, and `out` is then as it was. With `stamp`, also
+// the stamp of the file that was read, taken from the same opening.
+bool appendFile(const std::string& path, std::string& out, FileStamp* stamp = nullptr);
 // Writes the bytes to a new or truncated file (mode 0644) and flushes them to the disk; a file it
 // could not write whole is removed again.
 Result<void> writeFileSynced(const std::string& path, std::string_view bytes);

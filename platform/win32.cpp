@@ -243,9 +243,37 @@ std::optional<std::uint64_t> fileSize(const std::string& path) {
   return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-bool appendFile(const std::string& path, std::string& out) {
+namespace {
+
+bool stampOf(HANDLE file, FileStamp& stamp) {
+  BY_HANDLE_FILE_INFORMATION info;
+  FILE_BASIC_INFO times;
+  if (!::GetFileInformationByHandle(file, &info) ||
+      !::GetFileInformationByHandleEx(file, FileBasicInfo, &times, sizeof times))
+    return false;
+  auto wide = [](DWORD high, DWORD low) { return (static_cast<std::uint64_t>(high) << 32) | low; };
+  stamp = {info.dwVolumeSerialNumber, wide(info.nFileIndexHigh, info.nFileIndexLow),
+           wide(info.nFileSizeHigh, info.nFileSizeLow), times.LastWriteTime.QuadPart,
+           times.ChangeTime.QuadPart};
+  return true;
+}
+
+}  // namespace
+
+std::optional<FileStamp> fileStamp(const std::string& path) {
+  // Opened for its information alone, so that no reader or writer is kept out meanwhile.
+  Handle file(::CreateFileW(widen(path).c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileStamp stamp;
+  if (!file.valid() || !stampOf(file.get(), stamp)) return std::nullopt;
+  return stamp;
+}
+
+bool appendFile(const std::string& path, std::string& out, FileStamp* stamp) {
   Handle file(openForReading(path));
   if (!file.valid()) return false;
+  if (stamp && !stampOf(file.get(), *stamp)) return false;
   std::size_t before = out.size();
   if (readAll(file.get(), out)) return true;
   out.resize(before);

@@ -9,6 +9,7 @@
 #include "store/prefs.h"
 #include "store/prefs_file.h"
 #include "store/safe_write.h"
+#include "store/saved_data.h"
 #include "store/stored_json.h"
 
 std::mutex& dataLock() {
@@ -37,7 +38,11 @@ ApiResult apiState(const Request&) {
     if (!appendStoredReply(path, reply)) reply += "null";
   };
   member("data");
-  stored(data);
+  if (!appendStoredReply(data, reply,
+                         [&](const platform::FileStamp& stamp, std::string_view bytes) {
+                           return isSavedInReplyForm(data, stamp, bytes);
+                         }))
+    reply += "null";
   member("docs");
   rawjson::appendCompact(reply, dumpJson(Json(outputDir())));
   member("draft");
@@ -58,6 +63,7 @@ ApiResult apiData(const Request& request) {
 
   std::lock_guard held(dataLock());
   if (!writeFileSafe(dataPath(), *bytes)) return Error{kSaveFailed};
+  rememberSaved(dataPath());
   keepDailyCopy(*bytes);
   return Answer::nothing();
 }

@@ -33,10 +33,12 @@ std::optional<std::string> readStoredJson(const std::string& path) {
   return text;
 }
 
-bool appendStoredReply(const std::string& path, std::string& out) {
+bool appendStoredReply(const std::string& path, std::string& out, const SendsAsIs& asIs) {
   const std::size_t before = out.size();
   // Read straight into the reply, and compacted there.
-  if (!platform::appendFile(path, out)) return false;
+  platform::FileStamp stamp;
+  if (!platform::appendFile(path, out, &stamp)) return false;
+  if (asIs && asIs(stamp, std::string_view(out).substr(before))) return true;
   if (std::string_view(out).substr(before).starts_with(kByteOrderMark))
     out.erase(before, kByteOrderMark.size());
   return rawjson::compactWholeInPlace(out, before);

@@ -93,9 +93,9 @@ var Base = (function () {
       list.appendChild(button(b.label, "btn", function () { hideToast(); b.run(); }));
     });
     box.classList.toggle("bad", !!bad);
-    // Restart the slide-in for a message that replaces another.
-    box.hidden = true;
-    void box.offsetWidth;
+    // A message that replaces one still showing slides in anew: the strip swaps to the other of
+    // two names of its animation, which starts it again without laying out the page first.
+    if (!box.hidden) box.classList.toggle("again");
     box.hidden = false;
     clearTimeout(toastTimer);
     toastTimer = setTimeout(hideToast, buttons && buttons.length ? 12000 : 5000);

@@ -412,3 +412,35 @@ test('what a save sends is byte for byte the document as JSON, across sales, voi
     await reg.close();
   }
 });
+
+test("today's counters follow sales, voids and restores, and start again at midnight", async () => {
+  const at = (day, h, id, extra = {}) => ({
+    id, ts: new Date(`${day}T${h}:00`).getTime(), day, items: [{ p: 'tea', name: 'תה', price: 5, qty: 1 }],
+    disc: 0, total: 5, method: 'cash', given: 5, note: '', void: false, ...extra,
+  });
+  const sales = [at('2024-03-04', '12:00', 'y1'), at(DAY, '09:00', 't1'), at(DAY, '09:30', 't2', { void: true })];
+  const reg = await open({ sales }, { clock: new Date(`${DAY}T23:58:00`) });
+  const { page } = reg;
+  const counters = async () => [await page.locator('#tdN').innerText(), await page.locator('#tdT').innerText()];
+  try {
+    assert.deepEqual(await counters(), ['1 מכירות', '5 ₪'], 'the stored sales of today, the voided one left out');
+    await tile(page, 'cof').click();
+    await page.locator('[data-m="card"]').click();
+    assert.deepEqual(await counters(), ['2 מכירות', '13 ₪']);
+    // The stored voided sale restored, then the new one voided.
+    await page.locator('#last [data-v="t2"]').click();
+    assert.deepEqual(await counters(), ['3 מכירות', '18 ₪']);
+    await page.locator('#last [data-v]').first().click();
+    await page.locator('#askYes').click();
+    assert.deepEqual(await counters(), ['2 מכירות', '10 ₪']);
+
+    await page.clock.fastForward(3 * 60000);
+    await tile(page, 'p125').click();
+    await page.locator('[data-m="app"]').click();
+    assert.deepEqual(await counters(), ['1 מכירות', '12.50 ₪'], 'a new day counts only its own sale');
+    const d = await reg.storedWhen((x) => x.sales.length === 5);
+    assert.equal(d.sales[4].day, '2024-03-06');
+  } finally {
+    await reg.close();
+  }
+});

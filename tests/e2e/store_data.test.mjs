@@ -126,6 +126,27 @@ test('the start-up state embeds the stored documents in the compact, escaped rep
     }
   }));
 
+test('the start-up state sends the last save as it was saved, and checks a file changed behind the program\'s back', () =>
+  withPlim({}, async (plim) => {
+    const file = path.join(plim.configDir, 'data.json');
+    const doc = '{"products":[{"name":"קפה שחור"}],"sales":[]}';
+    const dataOf = async () => (await plim.api('/api/state')).body.match(/^\{"data":(.*),"docs":/)[1];
+    assert.equal((await save(plim, doc)).status, 200);
+    assert.equal(await dataOf(), doc);
+    assert.equal(await dataOf(), doc, 'read again');
+
+    // The same length, and the time of writing put back as it was: broken all the same.
+    const { mtime } = fs.statSync(file);
+    const broken = doc.slice(0, -1) + ',';
+    fs.writeFileSync(file, broken);
+    fs.utimesSync(file, mtime, mtime);
+    assert.equal(await dataOf(), 'null');
+
+    // A saved document outside the reply form goes out compacted and escaped at every reading.
+    assert.equal((await save(plim, '{ "t": "<b>" }')).status, 200);
+    for (let i = 0; i < 2; i++) assert.equal(await dataOf(), '{"t":"\\u003cb\\u003e"}');
+  }));
+
 test('the daily copies are listed newest first and read back by their day alone', () =>
   withPlim({}, async (plim) => {
     assert.deepEqual((await plim.api('/api/backups')).json, []);

@@ -25,24 +25,63 @@ function drawChips() {
 
 var COLOR = /^#[0-9a-fA-F]{6}$/;
 
+// The buttons as last drawn: each shown product with its place in the list, its button's markup
+// and the button itself, so that a draw replaces only the buttons whose markup changed.
+var TILES = [];
+var FREE_TILE = h("button", { type: "button", class: "tile free", id: "freeT" },
+  h("span", { class: "em" }, "🔢") + h("span", { class: "nm" }, "סכום חופשי") + h("span", { class: "pr" }, "₪"));
+
+function tileHtml(p, i) {
+  var badge = "";
+  if (D.settings.stock && typeof p.stock === "number") {
+    badge = h("span", { class: p.stock <= 5 ? "badge low" : "badge" }, esc(p.stock));
+  }
+  var color = COLOR.test(p.color) ? p.color : Core.COLORS[i % 10];
+  return h("button", { type: "button", class: "tile", "data-p": p.id, style: "--c:" + color, title: p.name },
+    badge + h("span", { class: "em" }, esc(p.emoji || "🛍️")) + h("span", { class: "nm" }, esc(p.name)) +
+    h("span", { class: "pr" }, esc(money(p.price))));
+}
+
+function redrawTile(t, html) {
+  if (t.html === html) return;
+  var made = document.createElement("template");
+  made.innerHTML = html;
+  var el = made.content.firstChild;
+  t.el.replaceWith(el);
+  t.el = el;
+  t.html = html;
+}
+
 function drawTiles() {
-  var tracked = D.settings.stock;
-  var html = "";
+  var shown = [];
   for (var i = 0; i < D.products.length; i++) {
     var p = D.products[i];
     if (p.hide || (CAT !== "" && p.cat !== CAT)) continue;
-    var badge = "";
-    if (tracked && typeof p.stock === "number") {
-      badge = h("span", { class: p.stock <= 5 ? "badge low" : "badge" }, esc(p.stock));
-    }
-    var color = COLOR.test(p.color) ? p.color : Core.COLORS[i % 10];
-    html += h("button", { type: "button", class: "tile", "data-p": p.id, style: "--c:" + color, title: p.name },
-      badge + h("span", { class: "em" }, esc(p.emoji || "🛍️")) + h("span", { class: "nm" }, esc(p.name)) +
-      h("span", { class: "pr" }, esc(money(p.price))));
+    shown.push({ p: p, i: i, html: tileHtml(p, i), el: null });
   }
-  html += h("button", { type: "button", class: "tile free", id: "freeT" },
-    h("span", { class: "em" }, "🔢") + h("span", { class: "nm" }, "סכום חופשי") + h("span", { class: "pr" }, "₪"));
-  $("tiles").innerHTML = html;
+  var grid = $("tiles");
+  var same = shown.length === TILES.length && grid.children.length === TILES.length + 1;
+  for (var k = 0; same && k < shown.length; k++) same = shown[k].p === TILES[k].p && TILES[k].el.parentNode === grid;
+  if (same) {
+    for (k = 0; k < shown.length; k++) {
+      TILES[k].i = shown[k].i;
+      redrawTile(TILES[k], shown[k].html);
+    }
+    return;
+  }
+  grid.innerHTML = shown.map(function (t) { return t.html; }).join("") + FREE_TILE;
+  for (k = 0; k < shown.length; k++) shown[k].el = grid.children[k];
+  TILES = shown;
+}
+
+// The buttons of the products that a sale, a void or a restore moved the stock of.
+function drawSoldTiles(items) {
+  for (var i = 0; i < items.length; i++) {
+    var p = items[i].p ? Core.byId(D.products, items[i].p) : null;
+    for (var k = 0; p && k < TILES.length; k++) {
+      if (TILES[k].p === p) redrawTile(TILES[k], tileHtml(p, TILES[k].i));
+    }
+  }
 }
 
 function drawCart() {
@@ -83,13 +122,33 @@ function drawSold() {
   box.innerHTML = SOLD ? esc(SOLD.text) + (SOLD.change ? " · " + h("b", {}, esc(SOLD.change)) : "") : "";
 }
 
-// Today's counters: a walk over every stored sale, so drawn with the sales rather than with each
-// change of the cart.
-function drawToday() {
+// Today's counters as running sums: one walk over every stored sale when the day or the list of
+// sales is another than at the last walk, and from then on each sale, void and restore moves them.
+var TODAY = { day: "", sales: null, length: 0, n: 0, total: 0 };
+
+function todayCounts() {
   var day = Core.today();
-  var s = Core.summary(D, day, day);
-  $("tdN").textContent = countText(s.n) + " מכירות";
-  $("tdT").textContent = money(s.total);
+  if (TODAY.day !== day || TODAY.sales !== D.sales || TODAY.length !== D.sales.length) {
+    var s = Core.summary(D, day, day);
+    TODAY = { day: day, sales: D.sales, length: D.sales.length, n: s.n, total: s.total };
+  }
+  return TODAY;
+}
+
+// Before a sale starts to count (+1: a new one, `added` to the list, or a restored one) or stops
+// (-1: voided). Counters that are not those of the list as it stands are left to the next walk.
+function countToday(s, sign, added) {
+  var t = TODAY;
+  if (t.sales !== D.sales || t.length !== D.sales.length || t.day !== s.day) return;
+  t.n += sign;
+  t.total = Core.r2(t.total + sign * s.total);
+  if (added) t.length++;
+}
+
+function drawToday() {
+  var t = todayCounts();
+  $("tdN").textContent = countText(t.n) + " מכירות";
+  $("tdT").textContent = money(t.total);
 }
 
 // Today's sales, the last six in stored order, newest first. Sales are stored oldest first, so
@@ -322,6 +381,7 @@ function finishSale(method, given) {
     ts: Date.now(), items: CART, disc: DISC, total: t.total, method: method,
     given: given === undefined ? t.total : given,
   });
+  countToday(s, 1, true);
   D.sales.push(s);
   ownSale(s);
   if (D.settings.stock) moveStock(s.items, -1);
@@ -334,15 +394,24 @@ function finishSale(method, given) {
     text: "✓ מכירה של " + money(s.total) + " (" + methodOf(method).label + ")",
     change: method === "cash" && s.given > s.total ? "עודף " + money(s.given - s.total) : "",
   };
-  drawSales();
+  drawAfterSale(s);
 }
 
 function flipVoid(s) {
+  countToday(s, s.void ? 1 : -1, false);
   s.void = !s.void;
   ownSale(s);
   if (D.settings.stock) moveStock(s.items, s.void ? 1 : -1);
   save(true);
-  drawSales();
+  drawAfterSale(s);
+}
+
+// What a sale, a void or a restore changes on the sales screen; the chips and the buttons stay.
+function drawAfterSale(s) {
+  if (D.settings.stock) drawSoldTiles(s.items);
+  drawCart();
+  drawToday();
+  drawLast();
 }
 
 function voidOrRestore(id) {

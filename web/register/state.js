@@ -66,6 +66,30 @@ function blockFor(k) {
   return saveBlocks[k].blob;
 }
 
+// After a load the blocks are encoded ahead in slices of about ENCODE_SLICE ms, in the page's idle
+// moments (or after ENCODE_WAIT ms without one), so that no save, the first one included, has
+// more to encode than the blocks that changed; a save waits for the slices (sendSave). A block
+// that changes meanwhile is encoded again by the save that finds it so.
+var ENCODE_SLICE = 20;
+var ENCODE_WAIT = 100;
+var encodingAhead = false;
+
+function encodeAhead() {
+  var k = 0;
+  encodingAhead = true;
+  function slice() {
+    var n = Math.ceil(D.sales.length / SAVE_BLOCK);
+    var begun = performance.now();
+    while (k < n) {
+      blockFor(k++);
+      if (performance.now() - begun >= ENCODE_SLICE) break;
+    }
+    if (k < n) window.requestIdleCallback(slice, { timeout: ENCODE_WAIT });
+    else encodingAhead = false;
+  }
+  window.requestIdleCallback(slice, { timeout: ENCODE_WAIT });
+}
+
 // The document as the body of a save: a Blob of the JSON text of D.
 function documentBody() {
   var n = Math.ceil(D.sales.length / SAVE_BLOCK);
@@ -155,6 +179,10 @@ function sendDocument(closing) {
 
 function sendSave(closing) {
   clearTimeout(saveT);
+  if (encodingAhead && !closing) {
+    saveT = setTimeout(function () { sendSave(false); }, ENCODE_SLICE);
+    return;
+  }
   saveT = 0;
   clearTimeout(retryT);
   retryT = 0;

@@ -1,0 +1,16 @@
+#pragma once
+// "data.json" as this process last saved it. Its save checked the document on the way in, so
+// "/api/state" may send a file that is still that document without checking it again; any other
+// file, one changed behind the program's back among them, is checked as it is read.
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+// After a save wrote a checked JSON value to `path`: remembers the file as it stands now.
+void rememberSaved(const std::string& path);
+
+// True when the file just read from `path`, with this stamp and these bytes, is the one the last
+// save wrote and its bytes are in the reply form already (rawjson::inReplyForm).
+bool isSavedInReplyForm(const std::string& path, const platform::FileStamp& stamp,
+                        std::string_view bytes);
