@@ -4,7 +4,7 @@
 // escaped. General JSON libraries build a tree first and run 4 to 25 times slower than a plain
 // write of the same bytes, which on a register with a season of sales is a few hundred
 // milliseconds per save. One pass over the bytes is several times faster, so that pass is written
-// here, and nothing else: structured values still go through the library (server/json.h).
+// here, and nothing else: structured values still go through the library (text/json.h).
 //
 // The pass is one state machine that can stop at any byte and go on when more bytes come, so that
 // a body is checked while it arrives and the check is done when its last byte is in. It keeps its
@@ -12,7 +12,7 @@
 // just a long body. The same pass can write the compact reply form as it goes: it copies the runs
 // that need no change in bulk and writes only where white space goes or an escape comes in.
 // Inside strings it looks at eight bytes at a time for the bytes that end a plain run.
-#include "server/rawjson.h"
+#include "text/rawjson.h"
 
 #include <algorithm>
 #include <array>
@@ -22,7 +22,7 @@
 #include <system_error>
 #include <thread>
 
-#include "server/utf8.h"
+#include "text/utf8.h"
 
 namespace rawjson {
 
@@ -165,7 +165,7 @@ Piece readString(const Byte*& p, const Byte* const end, Writer& writer) {
     }
     const Byte kind = kinds[c];
     if (kind == kUtf8) {
-      // Hebrew text is a run of such sequences, each checked by the rules of server/utf8.h and
+      // Hebrew text is a run of such sequences, each checked by the rules of text/utf8.h and
       // read here without going back to the scan.
       do {
         const std::size_t length =
