@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "server/rawjson.h"
+#include "text/rawjson.h"
 
 namespace {
 

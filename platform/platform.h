@@ -1,6 +1,6 @@
 #pragma once
-// The operating system, behind one interface. posix.cpp and win32.cpp implement it; the build picks
-// one. Nothing outside platform/ asks which system it runs on.
+// The operating system, behind one interface. posix*.cpp and win32*.cpp implement it; the build
+// picks one. Nothing outside platform/ asks which system it runs on.
 #include <chrono>
 #include <cstdint>
 #include <optional>

@@ -1,18 +1,15 @@
 // The platform interface on Linux and other POSIX systems: XDG folders stand for the known folders,
-// a Chromium-family browser on PATH for the application browser, xdg-open for the shell.
+// a Chromium-family browser on PATH for the application browser (posix_browser.cpp), xdg-open for
+// the shell. Starting programs is posix_process.cpp's.
 #include <dirent.h>
 #include <fcntl.h>
 #include <malloc.h>
-#include <signal.h>
 #include <sys/random.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -21,10 +18,9 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
-#include <sstream>
-#include <thread>
 
 #include "platform/platform.h"
+#include "platform/posix_process.h"
 #include "platform/syscalls.h"
 #include "platform/thread.h"
 
@@ -93,22 +89,6 @@ Result<void> fillNewFile(Fd& fd, const std::string& path, std::string_view bytes
 
 std::string orEmpty(const char* value) { return value ? value : ""; }
 
-bool isExecutable(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
-std::string findOnPath(const std::string& program) {
-  std::stringstream dirs(env("PATH"));
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    if (dir.empty()) continue;
-    std::string candidate = joinPath(dir, program);
-    if (isExecutable(candidate)) return candidate;
-  }
-  return "";
-}
-
 // The XDG_DOCUMENTS_DIR line of user-dirs.dirs, with $HOME expanded.
 std::string documentsFromUserDirs() {
   std::string base = env("XDG_CONFIG_HOME");
@@ -126,76 +106,6 @@ std::string documentsFromUserDirs() {
     return value;
   }
   return "";
-}
-
-// Closes every descriptor from `first` on, except `keep`.
-void closeFrom(int first, int keep) {
-  if (keep > first) ::close_range(static_cast<unsigned>(first), static_cast<unsigned>(keep - 1), 0);
-  ::close_range(static_cast<unsigned>(std::max(first, keep + 1)), ~0U, 0);
-}
-
-// Starts argv in a new session with its standard streams on /dev/null. Returns the child's pid, or
-// -1 when the program could not be started (the exec's failure comes back through a pipe).
-pid_t spawn(const std::vector<std::string>& argv) {
-  if (argv.empty()) return -1;
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-
-  int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) return -1;
-  pid_t pid = ::fork();
-  if (pid < 0) {
-    ::close(report[0]);
-    ::close(report[1]);
-    return -1;
-  }
-  if (pid == 0) {
-    ::setsid();
-    int null = ::open("/dev/null", O_RDWR);
-    if (null >= 0) {
-      ::dup2(null, 0);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-    }
-    ::signal(SIGPIPE, SIG_DFL);
-    // The listener and the connections must not live on in the started program: a browser window
-    // would otherwise hold the port after the server has gone. Only the exec report stays open.
-    closeFrom(3, report[1]);
-    ::execvp(args[0], args.data());
-    int err = errno;
-    (void)!::write(report[1], &err, sizeof err);
-    ::_exit(127);
-  }
-  ::close(report[1]);
-  int err = 0;
-  ssize_t n;
-  do n = ::read(report[0], &err, sizeof err);
-  while (n < 0 && errno == EINTR);
-  ::close(report[0]);
-  if (n > 0) {
-    ::waitpid(pid, nullptr, 0);
-    return -1;
-  }
-  return pid;
-}
-
-// Waits for the child until the deadline; a child still running then is killed with its session.
-// Returns the exit status, or nullopt when it had to be killed.
-std::optional<int> waitFor(pid_t pid, std::chrono::milliseconds deadline) {
-  auto end = std::chrono::steady_clock::now() + deadline;
-  for (;;) {
-    int status = 0;
-    pid_t done = ::waitpid(pid, &status, WNOHANG);
-    if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (done < 0 && errno != EINTR) return -1;
-    if (std::chrono::steady_clock::now() >= end) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ::kill(-pid, SIGKILL);
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
-  return std::nullopt;
 }
 
 // file:// address of an absolute path, each byte outside the unreserved set percent-encoded.
@@ -399,47 +309,6 @@ Result<void> syncFolder(const std::string& folder) {
   if (fd.get() < 0) return failure("open", folder);
   if (syscalls.sync(fd.get()) != 0) return failure("fsync", folder);
   return {};
-}
-
-// --- processes -------------------------------------------------------------------------------
-
-bool isRoot() { return ::geteuid() == 0; }
-
-std::size_t raiseOpenFileLimit() {
-  rlimit files{};
-  if (::getrlimit(RLIMIT_NOFILE, &files) != 0) return 1024;
-  if (files.rlim_cur < files.rlim_max) {
-    rlimit raised = files;
-    raised.rlim_cur = files.rlim_max;
-    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) files = raised;
-  }
-  constexpr rlim_t kPlenty = 1 << 20;
-  return static_cast<std::size_t>(
-      files.rlim_cur == RLIM_INFINITY ? kPlenty : std::min(files.rlim_cur, kPlenty));
-}
-
-std::string findBrowser() {
-  for (const char* name : {"microsoft-edge", "microsoft-edge-stable", "google-chrome",
-                           "google-chrome-stable", "chromium", "chromium-browser"}) {
-    std::string path = findOnPath(name);
-    if (!path.empty()) return path;
-  }
-  return "";
-}
-
-bool startDetached(const std::vector<std::string>& argv, bool /*hidden: no window to hide here*/) {
-  pid_t pid = spawn(argv);
-  if (pid < 0) return false;
-  // Reaped on a thread of its own so that no zombie is left while the caller goes on.
-  startThread([pid] { ::waitpid(pid, nullptr, 0); });
-  return true;
-}
-
-bool runHidden(const std::vector<std::string>& argv, std::chrono::milliseconds deadline) {
-  pid_t pid = spawn(argv);
-  if (pid < 0) return false;
-  waitFor(pid, deadline);
-  return true;
 }
 
 // --- the desktop shell -----------------------------------------------------------------------

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "server/json.h"
+#include "text/json.h"
 
 // A piece of text with one formatting, or a picture (`Img`, a data address).
 struct DocRun {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "server/base64.h"
+#include "text/base64.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "print/docx_text.h"
 
 #include "platform/hex.h"
-#include "server/utf8.h"
+#include "text/utf8.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "platform/result.h"
 #include "server/http.h"
-#include "server/json.h"
+#include "text/json.h"
 
 // The recurring user messages of the API.
 inline constexpr const char* kBadBody = "המידע שנשלח לא תקין";

@@ -1,7 +1,7 @@
 #include "server/envelope.h"
 
-#include "server/rawjson.h"
 #include "server/token.h"
+#include "text/rawjson.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "server/http.h"
 
 #include "platform/hex.h"
-#include "server/ascii.h"
+#include "text/ascii.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "server/rawjson.h"
+#include "text/rawjson.h"
 
 // Where a body's first JSON value lies, when the server looked for it while the body arrived.
 struct CheckedBody {

@@ -20,9 +20,9 @@
 
 #include "platform/platform.h"
 #include "platform/thread.h"
-#include "server/ascii.h"
 #include "server/json_body.h"
 #include "server/request_head.h"
+#include "text/ascii.h"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;

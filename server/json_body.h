@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "server/http.h"
-#include "server/rawjson.h"
+#include "text/rawjson.h"
 
 class JsonBodyWatch {
  public:

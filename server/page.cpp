@@ -4,11 +4,11 @@
 #include <utility>
 
 #include "server/assets.h"
-#include "server/base64.h"
 #include "server/identity.h"
-#include "server/json.h"
-#include "server/rawjson.h"
 #include "server/token.h"
+#include "text/base64.h"
+#include "text/json.h"
+#include "text/rawjson.h"
 
 namespace {
 

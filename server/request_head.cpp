@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "server/ascii.h"
+#include "text/ascii.h"
 
 namespace {
 

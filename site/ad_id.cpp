@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "server/rawjson.h"
-#include "server/utf8.h"
+#include "text/rawjson.h"
+#include "text/utf8.h"
 
 namespace {
 

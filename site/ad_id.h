@@ -3,7 +3,7 @@
 // text is the key under which a closed announcement is remembered, so it has to be stable.
 #include <string>
 
-#include "server/json.h"
+#include "text/json.h"
 
 // A string is itself; true and false are the words; a number is its shortest decimal form that
 // reads back as the same double, plain for decimal exponents -4 to 5, else as in 1.5e+06;

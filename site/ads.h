@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "server/json.h"
+#include "text/json.h"
 
 // One announcement as the site gives it; missing members are empty.
 struct CentralAd {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "server/json.h"
 #include "site/ads.h"
+#include "text/json.h"
 
 struct News {
   std::string Latest;  // empty when the version file could not be read

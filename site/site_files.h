@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "server/json.h"
 #include "site/ads.h"
+#include "text/json.h"
 
 // The body of a 200 reply to a GET of the address; nullopt on any failure. A seam, so that the
 // news can be made from files that a test hands over.

@@ -1,6 +1,6 @@
 #include "store/body_value.h"
 
-#include "server/rawjson.h"
+#include "text/rawjson.h"
 
 std::optional<std::string_view> bodyValue(const Request& request) {
   auto extent =

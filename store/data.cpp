@@ -2,7 +2,6 @@
 
 #include "platform/platform.h"
 #include "server/identity.h"
-#include "server/rawjson.h"
 #include "store/backups.h"
 #include "store/body_value.h"
 #include "store/folders.h"
@@ -11,6 +10,7 @@
 #include "store/safe_write.h"
 #include "store/saved_data.h"
 #include "store/stored_json.h"
+#include "text/rawjson.h"
 
 std::mutex& dataLock() {
   static std::mutex lock;

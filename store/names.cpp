@@ -5,7 +5,7 @@
 
 #include "platform/hex.h"
 #include "platform/platform.h"
-#include "server/utf8.h"
+#include "text/utf8.h"
 
 namespace {
 

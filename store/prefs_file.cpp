@@ -1,6 +1,6 @@
 #include "store/prefs_file.h"
 
-#include "server/json.h"
+#include "text/json.h"
 
 namespace {
 

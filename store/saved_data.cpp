@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "platform/platform.h"
-#include "server/reply_form.h"
+#include "text/reply_form.h"
 
 namespace {
 

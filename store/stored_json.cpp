@@ -1,7 +1,7 @@
 #include "store/stored_json.h"
 
 #include "platform/platform.h"
-#include "server/rawjson.h"
+#include "text/rawjson.h"
 
 namespace {
 

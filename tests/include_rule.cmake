@@ -1,6 +1,6 @@
 # Fails on an include that climbs out of a folder ("../app/routes.h" in store/): the compiler finds
 # it beside the including file, or beside an include root, past the roots that let each folder see
-# only the folders below it. Headers are named from the source root ("server/json.h") or, within a
+# only the folders below it. Headers are named from the source root ("text/json.h") or, within a
 # folder, by their own name. Run in CMake's script mode, from the source root:
 #   cmake "-DFILES=a.cpp|b.h" -P include_rule.cmake
 cmake_minimum_required(VERSION 3.25)

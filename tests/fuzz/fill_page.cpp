@@ -9,8 +9,8 @@
 #include "server/assets.h"
 #include "server/identity.h"
 #include "server/page.h"
-#include "server/rawjson.h"
 #include "tests/fuzz/check.h"
+#include "text/rawjson.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "oracle.h"
-#include "server/rawjson.h"
 #include "tests/fuzz/check.h"
+#include "text/rawjson.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -6,8 +6,8 @@
 
 #include "print/job_request.h"
 #include "server/api.h"
-#include "server/rawjson.h"
 #include "tests/fuzz/check.h"
+#include "text/rawjson.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
   if (size == 0) return 0;

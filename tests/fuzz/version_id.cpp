@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "server/json.h"
 #include "site/ad_id.h"
 #include "site/version.h"
 #include "tests/fuzz/check.h"
+#include "text/json.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "server/base64.h"
+#include "text/base64.h"
 
 namespace {
 

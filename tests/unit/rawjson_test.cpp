@@ -3,7 +3,7 @@
 // refuses, firstValue must refuse. Two differences are deliberate and tested on their own: escapes
 // of lone UTF-16 surrogates (the grammar allows them, nlohmann refuses them) and numbers past the
 // range of a double (the grammar allows them, nlohmann refuses them as an overflow).
-#include "server/rawjson.h"
+#include "text/rawjson.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include <random>
 #include <string>
 
-#include "server/rawjson.h"
-#include "server/reply_form.h"
 #include "store/stored_json.h"
+#include "text/rawjson.h"
+#include "text/reply_form.h"
 
 namespace fs = std::filesystem;
 

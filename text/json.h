@@ -5,7 +5,7 @@
 // walked member by member, and only the members a record has are decoded. No tree is built, so
 // a value costs no more than its own text however large or deep it is, and a member that the
 // record does not have can never change the outcome. The data document itself never goes
-// through this: see server/rawjson.h.
+// through this: see text/rawjson.h.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "server/rawjson.h"
+#include "text/rawjson.h"
 
 // Members keep the order in which they were added, so a record is written in its field order.
 using Json = nlohmann::ordered_json;

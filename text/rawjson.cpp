@@ -4,7 +4,7 @@
 // escaped. General JSON libraries build a tree first and run 4 to 25 times slower than a plain
 // write of the same bytes, which on a register with a season of sales is a few hundred
 // milliseconds per save. One pass over the bytes is several times faster, so that pass is written
-// here, and nothing else: structured values still go through the library (server/json.h).
+// here, and nothing else: structured values still go through the library (text/json.h).
 //
 // The pass is one state machine that can stop at any byte and go on when more bytes come, so that
 // a body is checked while it arrives and the check is done when its last byte is in. It keeps its
@@ -12,43 +12,17 @@
 // just a long body. The same pass can write the compact reply form as it goes: it copies the runs
 // that need no change in bulk and writes only where white space goes or an escape comes in.
 // Inside strings it looks at eight bytes at a time for the bytes that end a plain run.
-#include "server/rawjson.h"
+#include "text/rawjson.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <system_error>
-#include <thread>
 
-#include "server/utf8.h"
+#include "text/rawjson_state.h"
+#include "text/utf8.h"
 
 namespace rawjson {
-
-enum class FirstValueReader::State : unsigned char {
-  Lead,   // white space before the value
-  Value,  // a value expected
-  ArrayFirst,
-  ObjectFirst,
-  Name,  // a member's name expected (after a comma)
-  InName,
-  Colon,
-  InString,
-  // Numbers: after the minus, a leading zero, integer digits, the dot, fraction digits, the e,
-  // the exponent's sign, its digits.
-  Minus,
-  Zero,
-  Integer,
-  Dot,
-  Fraction,
-  Exponent,
-  ExponentSign,
-  ExponentDigits,
-  AfterValue,
-  Done,
-  Failed,
-};
 
 namespace {
 
@@ -165,7 +139,7 @@ Piece readString(const Byte*& p, const Byte* const end, Writer& writer) {
     }
     const Byte kind = kinds[c];
     if (kind == kUtf8) {
-      // Hebrew text is a run of such sequences, each checked by the rules of server/utf8.h and
+      // Hebrew text is a run of such sequences, each checked by the rules of text/utf8.h and
       // read here without going back to the scan.
       do {
         const std::size_t length =
@@ -443,6 +417,10 @@ stop:
   copied_ = static_cast<std::size_t>(writer.copied - base);
 }
 
+// The parts of a long text are read by the same pass (rawjson_parts.cpp).
+template void FirstValueReader::scan<false>(std::string_view text, bool last, std::string* out);
+template void FirstValueReader::scan<true>(std::string_view text, bool last, std::string* out);
+
 void FirstValueReader::read(std::string_view text) {
   // A text that ends where the reading stands, or before, holds nothing new: starting there would
   // start past its end.
@@ -467,107 +445,6 @@ std::optional<Extent> FirstValueReader::finishCompact(std::string_view text, std
 }
 
 std::optional<Extent> firstValue(std::string_view text) { return FirstValueReader().finish(text); }
-
-FirstValueReader FirstValueReader::inArrayAt(std::size_t at) {
-  FirstValueReader reader;
-  reader.open_ = {'['};
-  reader.state_ = State::Value;
-  reader.at_ = reader.copied_ = at;
-  return reader;
-}
-
-std::size_t FirstValueReader::partStart(std::string_view text, std::size_t from) {
-  // An array that stays open this long is likely the long one that the text is made of, not a
-  // short one inside each of its elements.
-  constexpr std::size_t kTrial = 1 << 14;
-  constexpr std::size_t kSearch = 1 << 20;
-  for (std::size_t at = text.find("},{", from); at < from + kSearch && at != text.npos;
-       at = text.find("},{", at + 1)) {
-    FirstValueReader trial = inArrayAt(at + 2);
-    trial.scan<false>(text.substr(0, std::min(text.size(), at + 2 + kTrial)), false, nullptr);
-    if (trial.state_ != State::Done && trial.state_ != State::Failed) return at + 2;
-  }
-  return text.npos;
-}
-
-// The rest of a long text is read in parts at the same time. The first part is this reader's own,
-// going on from where it stands. Each other part starts at an element of an array, just after
-// "},", and is read as if in an array of its own: a guess, since those bytes can also stand inside
-// a string or in another array. The guess of a part is proven when the part before it ends exactly
-// there, in an array with nothing else of its own left open: the reading of the part then went
-// exactly as one pass would have gone. The last part stops where its array closes, and this
-// reader goes on from there to the end. When any proof fails (the text is broken, or a guess was
-// wrong), this reader and `out` are left as they were, and false.
-template <bool kCompact>
-bool FirstValueReader::finishInParts(std::string_view text, std::string* out) {
-  constexpr std::size_t kPartFrom = 2 << 20;
-  if (state_ == State::Done || state_ == State::Failed) return false;
-  const std::size_t from = at_;
-  const std::size_t parts = std::min<std::size_t>(
-      {8, std::thread::hardware_concurrency(), (text.size() - from) / kPartFrom});
-  if (parts < 2) return false;
-  std::vector<std::size_t> starts = {from};
-  for (std::size_t k = 1; k < parts; ++k) {
-    const std::size_t nominal = from + (text.size() - from) * k / parts;
-    const std::size_t at = partStart(text, std::max(starts.back() + 1, nominal));
-    if (at == text.npos) break;
-    starts.push_back(at);
-  }
-  const std::size_t count = starts.size();
-  if (count < 2) return false;
-
-  const FirstValueReader saved = *this;
-  const std::size_t before = kCompact ? out->size() : 0;
-  std::vector<FirstValueReader> readers(count);  // the first part is this reader
-  std::vector<std::string> outs(count);          // and writes straight to `out`
-  auto readPart = [&](std::size_t k) {
-    FirstValueReader& reader = k == 0 ? *this : readers[k];
-    std::string* written = k == 0 ? out : &outs[k];
-    if (k > 0) reader = inArrayAt(starts[k]);
-    const bool isLast = k + 1 == count;
-    // The last run of each part is left unwritten, to be copied straight from the text once the
-    // parts are proven: a part without changes is then copied once, or not at all.
-    reader.scan<kCompact>(isLast ? text : text.substr(0, starts[k + 1]), false, written);
-  };
-  std::vector<std::thread> threads;
-  try {
-    for (std::size_t k = 1; k < count; ++k) threads.emplace_back(readPart, k);
-  } catch (const std::system_error&) {
-    // Fewer threads than parts: the rest are read here.
-    for (std::size_t k = threads.size() + 1; k < count; ++k) readPart(k);
-  }
-  readPart(0);
-  for (auto& thread : threads) thread.join();
-
-  bool proven = state_ == State::Value && !open_.empty() && open_.back() == '[';
-  for (std::size_t k = 1; k + 1 < count; ++k)
-    proven = proven && readers[k].state_ == State::Value && readers[k].open_.size() == 1;
-  const FirstValueReader& last = readers[count - 1];
-  if (!proven || last.state_ != State::Done) {
-    *this = saved;
-    if constexpr (kCompact) out->resize(before);
-    return false;
-  }
-  if constexpr (kCompact) {
-    // With nothing written anywhere, the whole value so far stays one run not written yet.
-    bool untouched = out->size() == before;
-    for (std::size_t k = 1; k < count; ++k)
-      untouched = untouched && outs[k].empty() && readers[k].copied_ == starts[k];
-    if (!untouched) {
-      out->append(text.substr(copied_, at_ - copied_));
-      for (std::size_t k = 1; k < count; ++k) {
-        *out += outs[k];
-        out->append(text.substr(readers[k].copied_, readers[k].at_ - readers[k].copied_));
-      }
-      copied_ = last.at_;
-    }
-  }
-  open_.pop_back();  // the array that the last part closed
-  state_ = State::AfterValue;
-  at_ = last.at_;
-  scan<kCompact>(text, true, out);
-  return true;
-}
 
 bool compactWholeInPlace(std::string& text, std::size_t from) {
   const std::string_view value = std::string_view(text).substr(from);

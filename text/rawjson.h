@@ -21,7 +21,7 @@ struct Extent {
 // is no white space of the grammar, so a text that starts with one holds no value. Escapes of lone
 // UTF-16 surrogates such as "\ud83d" are accepted: the grammar allows them and the page's
 // JSON.stringify writes them. The rest of a long text is read in parts on threads of their own when
-// the finish comes.
+// the finish comes (rawjson_parts.cpp).
 class FirstValueReader {
  public:
   // Reads on through `text`, which holds every byte given so far: the earlier ones unchanged,

@@ -1,11 +1,11 @@
-#include "server/json.h"
+#include "text/json.h"
 
 #include <charconv>
 
 #include "platform/hex.h"
-#include "server/ascii.h"
-#include "server/rawjson.h"
-#include "server/utf8.h"
+#include "text/ascii.h"
+#include "text/rawjson.h"
+#include "text/utf8.h"
 
 namespace {
 

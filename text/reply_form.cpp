@@ -1,4 +1,4 @@
-#include "server/reply_form.h"
+#include "text/reply_form.h"
 
 #include <array>
 

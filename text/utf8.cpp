@@ -1,4 +1,4 @@
-#include "server/utf8.h"
+#include "text/utf8.h"
 
 std::size_t decodeUtf8(std::string_view text, char32_t& code, Utf8Check check) {
   const std::size_t len = utf8Length(text, check);
