@@ -1,10 +1,8 @@
 #include "store/saved_data.h"
 
-#include <atomic>
-#include <memory>
+#include <mutex>
 #include <optional>
 
-#include "platform/platform.h"
 #include "server/reply_form.h"
 
 namespace {
@@ -16,30 +14,37 @@ struct Saved {
   std::optional<bool> replyForm;
 };
 
-// Replaced whole, never changed in place: a save and any number of readings meet here without a
-// lock of their own.
-std::atomic<std::shared_ptr<const Saved>>& lastSaved() {
-  static std::atomic<std::shared_ptr<const Saved>> saved;
-  return saved;
-}
+// Held only to copy or change the record, never with another lock: a save takes it after it has
+// let go of the data lock.
+std::mutex savedLock;
+std::optional<Saved> lastSaved;
 
 }  // namespace
 
 void rememberSaved(const std::string& path) {
   auto stamp = platform::fileStamp(path);
-  lastSaved().store(stamp ? std::make_shared<const Saved>(Saved{path, *stamp, std::nullopt})
-                          : nullptr);
+  std::lock_guard held(savedLock);
+  if (stamp)
+    lastSaved = Saved{path, *stamp, std::nullopt};
+  else
+    lastSaved.reset();
 }
 
 bool isSavedInReplyForm(const std::string& path, const platform::FileStamp& stamp,
                         std::string_view bytes) {
-  std::shared_ptr<const Saved> saved = lastSaved().load();
-  if (!saved || saved->path != path || saved->stamp != stamp || bytes.size() != stamp.size)
-    return false;
-  if (saved->replyForm) return *saved->replyForm;
+  std::optional<bool> known;
+  {
+    std::lock_guard held(savedLock);
+    if (!lastSaved || lastSaved->path != path || lastSaved->stamp != stamp ||
+        bytes.size() != stamp.size)
+      return false;
+    known = lastSaved->replyForm;
+  }
+  if (known) return *known;
   const bool replyForm = rawjson::inReplyForm(bytes);
-  auto known = std::make_shared<const Saved>(Saved{saved->path, saved->stamp, replyForm});
+  std::lock_guard held(savedLock);
   // Unless a save came in between, whose file is another.
-  lastSaved().compare_exchange_strong(saved, known);
+  if (lastSaved && lastSaved->path == path && lastSaved->stamp == stamp)
+    lastSaved->replyForm = replyForm;
   return replyForm;
 }
