@@ -24,25 +24,14 @@ const AFTER_SALE_MS = 2000;
 const log = (...a) => console.error(...a);
 
 // The year moved so that its last day is today, so today's counters and last sales have work.
-function yearEndingToday() {
-  const d = JSON.parse(yearOfSalesText());
+function yearEndingToday(options) {
+  const d = JSON.parse(yearOfSalesText(options));
   const last = d.sales[d.sales.length - 1].ts;
   const shift = Math.round((Date.now() - last) / 86400000) * 86400000;
   for (const s of d.sales) {
     s.ts += shift;
     s.day = Core.key(s.ts);
   }
-  return d;
-}
-
-// The sample's products grown to the cap of 400, each with a stock count, and stock counted.
-function atTheCap(d) {
-  for (let i = 0; i < d.products.length; i++) d.products[i].stock = 1000;
-  while (d.products.length < 400) {
-    const i = d.products.length;
-    d.products.push(Core.product({ name: 'מוצר ' + i, price: 1 + (i % 40), emoji: '🍎', cat: 'קבוצה ' + (i % 8), stock: 50 + (i % 30) }, i));
-  }
-  d.settings.stock = true;
   return d;
 }
 
@@ -157,13 +146,20 @@ async function run(browser, name, doc) {
 
     // Switching tabs as the seller does, and one edit of a product, which saves.
     const tabAt = await page.evaluate(() => performance.now());
+    // A tab is switched by the change event that follows the click on its label.
+    await page.evaluate(() => {
+      window.__changes = [];
+      let begun = 0;
+      document.addEventListener('change', () => { begun = performance.now(); }, true);
+      window.addEventListener('change', () => {
+        document.body.getBoundingClientRect();
+        window.__changes.push(performance.now() - begun);
+      });
+    });
     const tabTimes = [];
     for (const t of ['pr', 'rep', 'set', 'pos', 'rep', 'pr']) {
-      const seen = await page.evaluate(() => window.__clicks.length);
       await page.locator(`.tabs label:has(input[value="${t}"])`).click();
-      // A click on a label clicks its radio button too: the slower of the two is the switch.
-      const ms = await page.evaluate((n) => Math.max(...window.__clicks.slice(n).map((c) => c.laidOut)), seen);
-      tabTimes.push(`${t} ${ms.toFixed(0)}`);
+      tabTimes.push(`${t} ${(await page.evaluate(() => window.__changes[window.__changes.length - 1])).toFixed(0)}`);
       await page.waitForTimeout(300);
     }
     const field = page.locator('#prods [data-k="name"]').first();
@@ -247,7 +243,7 @@ try {
   }
   if (only !== 'sample') {
     log('400 products with stock...');
-    out.push(...await run(browser, 'at the cap', atTheCap(yearEndingToday())));
+    out.push(...await run(browser, 'at the cap', yearEndingToday({ cap: true })));
   }
 } finally {
   console.log(out.join('\n'));

@@ -1,4 +1,5 @@
-// Saving and loading a register's data at the cap of a year of sales (100,000 sales), side by side
+// Saving and loading a register's data at the cap of a year of sales (100,000 sales), with the
+// sample stall's 12 products and with the cap of 400 products and stock counted, side by side
 // with a reference server that does only the unavoidable work (bench/store_reference.cpp): for
 // "/api/state" it reads the file and sends it, for "/api/data" it receives the body and writes it
 // with the same sync, rename and folder sync. Both are timed in turns with the same client, one
@@ -52,13 +53,7 @@ function statusKB(pid, field) {
   return Number(line.match(/\d+/)[0]);
 }
 
-const text = yearOfSalesText();
-const doc = Buffer.from(text);
-const parsed = JSON.parse(text);
-const [stringifyMs] = await sideBySide([() => JSON.stringify(parsed)]);
 const MB = (n) => (n / 1e6).toFixed(1);
-console.log(`document: ${SALES} sales, ${MB(doc.length)} MB`);
-
 const plim = await startPlim({ browser: 'none' });
 const referenceDir = path.join(plim.dirs.root, 'reference');
 fs.mkdirSync(referenceDir);
@@ -72,38 +67,46 @@ try {
     headers: { Host: plim.addr, 'X-Token': plim.token },
   });
   const ref = (body) => fetchAll({ port: REFERENCE_PORT, method: body ? 'POST' : 'GET', target: '/', body });
-  await api('/api/data', doc);  // the day's copy is written once, by this first save
-  await ref(doc);
+  // The sample stall's 12 products, then the cap of 400 products with stock counted.
+  for (const cap of [false, true]) {
+    const text = yearOfSalesText({ cap });
+    const doc = Buffer.from(text);
+    const parsed = JSON.parse(text);
+    const [stringifyMs] = await sideBySide([() => JSON.stringify(parsed)]);
+    console.log(`document: ${parsed.products.length} products, stock ${parsed.settings.stock ? 'on' : 'off'}, ${SALES} sales, ${MB(doc.length)} MB`);
+    await api('/api/data', doc);  // the day's copy is written once, by the first save
+    await ref(doc);
 
-  // Resets the peak resident size, so that the figure is that of the saves alone.
-  fs.writeFileSync(`/proc/${plim.proc.pid}/clear_refs`, '5');
-  const idleKB = statusKB(plim.proc.pid, 'VmRSS');
-  const diskMs = [];
-  const [saveMs, refSaveMs] = await sideBySide([
-    () => api('/api/data', doc),
-    async () => diskMs.push(Number((await ref(doc)).headers['x-disk-micros']) / 1000),
-  ]);
-  const peakKB = statusKB(plim.proc.pid, 'VmHWM');
-  // The same body to a route that reads none of it: what receiving it costs before any handler.
-  const [receiveMs] = await sideBySide([() => api('/api/ping', doc)]);
+    // Resets the peak resident size, so that the figure is that of the saves alone.
+    fs.writeFileSync(`/proc/${plim.proc.pid}/clear_refs`, '5');
+    const idleKB = statusKB(plim.proc.pid, 'VmRSS');
+    const diskMs = [];
+    const [saveMs, refSaveMs] = await sideBySide([
+      () => api('/api/data', doc),
+      async () => diskMs.push(Number((await ref(doc)).headers['x-disk-micros']) / 1000),
+    ]);
+    const peakKB = statusKB(plim.proc.pid, 'VmHWM');
+    // The same body to a route that reads none of it: what receiving it costs before any handler.
+    const [receiveMs] = await sideBySide([() => api('/api/ping', doc)]);
 
-  const [stateMs, refStateMs] = await sideBySide([() => api('/api/state'), () => ref()]);
+    const [stateMs, refStateMs] = await sideBySide([() => api('/api/state'), () => ref()]);
 
-  const report = [
-    ['save', '"/api/data"', saveMs, 'receive + write with sync, rename, folder sync', refSaveMs],
-    ['state', '"/api/state"', stateMs, 'read + send', refStateMs],
-  ];
-  for (const [key, name, ms, base, baseMs] of report) {
-    const ratio = ms / baseMs;
-    const verdict = ratio <= TARGETS[key] ? 'ok' : 'OVER TARGET';
-    console.log(`${name}: median ${ms.toFixed(1)} ms; reference (${base}): ${baseMs.toFixed(1)} ms; ratio ${ratio.toFixed(2)} (target <= ${TARGETS[key]}) ${verdict}`);
+    const report = [
+      ['save', '"/api/data"', saveMs, 'receive + write with sync, rename, folder sync', refSaveMs],
+      ['state', '"/api/state"', stateMs, 'read + send', refStateMs],
+    ];
+    for (const [key, name, ms, base, baseMs] of report) {
+      const ratio = ms / baseMs;
+      const verdict = ratio <= TARGETS[key] ? 'ok' : 'OVER TARGET';
+      console.log(`${name}: median ${ms.toFixed(1)} ms; reference (${base}): ${baseMs.toFixed(1)} ms; ratio ${ratio.toFixed(2)} (target <= ${TARGETS[key]}) ${verdict}`);
+    }
+    const disk = median(diskMs);
+    const bound = disk + receiveMs;
+    console.log(`sale to disk: median ${saveMs.toFixed(1)} ms; the disk's part ${disk.toFixed(1)} ms + receiving the body ("/api/ping" with it) ${receiveMs.toFixed(1)} ms = ${bound.toFixed(1)} ms ${saveMs <= bound ? 'ok' : 'OVER TARGET'}`);
+    console.log(`  before the first byte, the page's JSON.stringify of the document: ${stringifyMs.toFixed(1)} ms (in Node)`);
+    const memory = (peakKB * 1024) / doc.length;
+    console.log(`server memory while saving: idle ${MB(idleKB * 1024)} MB, peak ${MB(peakKB * 1024)} MB = ${memory.toFixed(2)} x the document (target < ${TARGETS.memory}) ${memory < TARGETS.memory ? 'ok' : 'OVER TARGET'}`);
   }
-  const disk = median(diskMs);
-  const bound = disk + receiveMs;
-  console.log(`sale to disk: median ${saveMs.toFixed(1)} ms; the disk's part ${disk.toFixed(1)} ms + receiving the body ("/api/ping" with it) ${receiveMs.toFixed(1)} ms = ${bound.toFixed(1)} ms ${saveMs <= bound ? 'ok' : 'OVER TARGET'}`);
-  console.log(`  before the first byte, the page's JSON.stringify of the document: ${stringifyMs.toFixed(1)} ms (in Node)`);
-  const memory = (peakKB * 1024) / doc.length;
-  console.log(`server memory while saving: idle ${MB(idleKB * 1024)} MB, peak ${MB(peakKB * 1024)} MB = ${memory.toFixed(2)} x the document (target < ${TARGETS.memory}) ${memory < TARGETS.memory ? 'ok' : 'OVER TARGET'}`);
 } finally {
   reference.kill();
   await plim.stop();

@@ -61,10 +61,14 @@ ApiResult apiData(const Request& request) {
   auto bytes = bodyValue(request);
   if (!bytes) return Error{kBadBody};
 
-  std::lock_guard held(dataLock());
-  if (!writeFileSafe(dataPath(), *bytes)) return Error{kSaveFailed};
+  {
+    std::lock_guard held(dataLock());
+    if (!writeFileSafe(dataPath(), *bytes)) return Error{kSaveFailed};
+    keepDailyCopy(*bytes);
+  }
+  // Outside the data lock, so that no path holds two locks. A save that came in between has
+  // replaced the file meanwhile with a document it checked just as well.
   rememberSaved(dataPath());
-  keepDailyCopy(*bytes);
   return Answer::nothing();
 }
 

@@ -3,7 +3,6 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/platform.h"
 #include "text/reply_form.h"
 
 namespace {
@@ -15,45 +14,37 @@ struct Saved {
   std::optional<bool> replyForm;
 };
 
-// A save and any number of readings meet here: each holds the lock only to copy or replace the
-// record, never while it reads a file or checks its bytes.
-struct LastSaved {
-  std::mutex lock;
-  std::optional<Saved> saved;
-};
-
-LastSaved& lastSaved() {
-  static LastSaved last;
-  return last;
-}
+// Held only to copy or change the record, never with another lock: a save takes it after it has
+// let go of the data lock.
+std::mutex savedLock;
+std::optional<Saved> lastSaved;
 
 }  // namespace
 
 void rememberSaved(const std::string& path) {
   auto stamp = platform::fileStamp(path);
-  LastSaved& last = lastSaved();
-  std::lock_guard held(last.lock);
+  std::lock_guard held(savedLock);
   if (stamp)
-    last.saved = Saved{path, *stamp, std::nullopt};
+    lastSaved = Saved{path, *stamp, std::nullopt};
   else
-    last.saved.reset();
+    lastSaved.reset();
 }
 
 bool isSavedInReplyForm(const std::string& path, const platform::FileStamp& stamp,
                         std::string_view bytes) {
-  LastSaved& last = lastSaved();
-  std::optional<Saved> saved;
+  std::optional<bool> known;
   {
-    std::lock_guard held(last.lock);
-    saved = last.saved;
+    std::lock_guard held(savedLock);
+    if (!lastSaved || lastSaved->path != path || lastSaved->stamp != stamp ||
+        bytes.size() != stamp.size)
+      return false;
+    known = lastSaved->replyForm;
   }
-  if (!saved || saved->path != path || saved->stamp != stamp || bytes.size() != stamp.size)
-    return false;
-  if (saved->replyForm) return *saved->replyForm;
+  if (known) return *known;
   const bool replyForm = rawjson::inReplyForm(bytes);
-  std::lock_guard held(last.lock);
+  std::lock_guard held(savedLock);
   // Unless a save came in between, whose file is another.
-  if (last.saved && last.saved->path == path && last.saved->stamp == stamp)
-    last.saved->replyForm = replyForm;
+  if (lastSaved && lastSaved->path == path && lastSaved->stamp == stamp)
+    lastSaved->replyForm = replyForm;
   return replyForm;
 }

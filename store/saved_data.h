@@ -7,7 +7,8 @@
 
 #include "platform/platform.h"
 
-// After a save wrote a checked JSON value to `path`: remembers the file as it stands now.
+// After a save wrote a checked JSON value to `path`: remembers the file as it stands now. Not
+// under the data lock.
 void rememberSaved(const std::string& path);
 
 // True when the file just read from `path`, with this stamp and these bytes, is the one the last

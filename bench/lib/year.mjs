@@ -6,7 +6,8 @@ const Core = createRequire(import.meta.url)('../../web/core.js');
 
 export const SALES = 100000;
 
-export function yearOfSalesText() {
+// `cap`: the sample's products grown to the cap of 400, each with a stock count, and stock counted.
+export function yearOfSalesText({ cap = false } = {}) {
   const d = Core.sample();
   const start = Date.UTC(2024, 0, 1, 7);
   const step = Math.floor((365 * 86400000) / SALES);
@@ -27,7 +28,17 @@ export function yearOfSalesText() {
     });
   }
   d.sales = sales;
+  if (cap) atTheCap(d);
   return JSON.stringify(d);
+}
+
+function atTheCap(d) {
+  for (const p of d.products) p.stock = 1000;
+  while (d.products.length < 400) {
+    const i = d.products.length;
+    d.products.push(Core.product({ name: 'מוצר ' + i, price: 1 + (i % 40), emoji: '🍎', cat: 'קבוצה ' + (i % 8), stock: 50 + (i % 30) }, i));
+  }
+  d.settings.stock = true;
 }
 
 export function median(xs) {

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "store/safe_write.h"
 #include "store/stored_json.h"
 #include "text/rawjson.h"
 #include "text/reply_form.h"
@@ -135,6 +141,38 @@ TEST_F(SavedData, ASavedDocumentOutsideTheReplyFormIsCompactedAtEveryReading) {
   rememberSaved(file_.string());
   for (int i = 0; i < 2; ++i)
     EXPECT_EQ(reply(), std::make_pair(std::string("{\"data\":{\"a\":\"\\u003cb\\u003e\"}"), false));
+}
+
+// Saves one after another while other threads read: every reading is what the plain check gives
+// for one of the documents saved, whether it went in unchecked or not.
+TEST_F(SavedData, ReadingsWhileSavingGiveWhatThePlainCheckGives) {
+  std::mt19937 rnd(::testing::UnitTest::GetInstance()->random_seed());
+  std::vector<std::string> docs;
+  std::set<std::string> answers = {"{\"data\":null"};
+  for (int i = 0; i < 60; ++i) {
+    docs.push_back("[" + randomJson(rnd, 1) + "," + std::to_string(i) + "]");
+    answers.insert("{\"data\":" + rawjson::compact(docs.back()));
+  }
+  std::atomic<bool> saving = true;
+  std::atomic<int> unchecked = 0;
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 3; ++t) {
+    readers.emplace_back([&] {
+      while (saving) {
+        auto [out, asIs] = reply();
+        unchecked += asIs;
+        EXPECT_TRUE(answers.count(out)) << out;
+      }
+    });
+  }
+  for (const auto& doc : docs) {
+    ASSERT_TRUE(writeFileSafe(file_.string(), doc));
+    rememberSaved(file_.string());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  saving = false;
+  for (auto& reader : readers) reader.join();
+  EXPECT_GT(unchecked, 0);
 }
 
 }  // namespace

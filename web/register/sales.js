@@ -406,7 +406,8 @@ function flipVoid(s) {
   drawAfterSale(s);
 }
 
-// What a sale, a void or a restore changes on the sales screen; the chips and the buttons stay.
+// What a sale, a void or a restore changes on the sales screen: the buttons of the products whose
+// stock moved, the cart, the counters and the last sales. The chips and the other buttons stay.
 function drawAfterSale(s) {
   if (D.settings.stock) drawSoldTiles(s.items);
   drawCart();

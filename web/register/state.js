@@ -84,20 +84,39 @@ function encodeAhead() {
       blockFor(k++);
       if (performance.now() - begun >= ENCODE_SLICE) break;
     }
-    if (k < n) window.requestIdleCallback(slice, { timeout: ENCODE_WAIT });
-    else encodingAhead = false;
+    if (k < n) return window.requestIdleCallback(slice, { timeout: ENCODE_WAIT });
+    for (var g = 0; g < Math.ceil(n / SAVE_GROUP); g++) groupFor(g, n);
+    encodingAhead = false;
   }
   window.requestIdleCallback(slice, { timeout: ENCODE_WAIT });
+}
+
+// Joining a Blob costs for each of its parts, so the blocks are joined in groups of SAVE_GROUP,
+// each kept as one Blob while its blocks stay the same.
+var SAVE_GROUP = 10;
+var saveGroups = []; // { blobs: its blocks' Blobs, blob: them joined }
+
+function groupFor(g, n) {
+  var blobs = [];
+  for (var k = g * SAVE_GROUP; k < Math.min(n, (g + 1) * SAVE_GROUP); k++) blobs.push(blockFor(k));
+  var old = saveGroups[g];
+  if (old && old.blobs.length === blobs.length && old.blobs.every(function (b, i) { return b === blobs[i]; })) return old.blob;
+  var parts = [];
+  blobs.forEach(function (b, i) { parts.push(i > 0 ? "," : "", b); });
+  saveGroups[g] = { blobs: blobs, blob: new Blob(parts) };
+  return saveGroups[g].blob;
 }
 
 // The document as the body of a save: a Blob of the JSON text of D.
 function documentBody() {
   var n = Math.ceil(D.sales.length / SAVE_BLOCK);
+  var groups = Math.ceil(n / SAVE_GROUP);
   saveBlocks.length = Math.min(saveBlocks.length, n);
+  saveGroups.length = Math.min(saveGroups.length, groups);
   var parts = ['{"products":' + JSON.stringify(D.products) + ',"sales":['];
-  for (var k = 0; k < n; k++) {
-    if (k > 0) parts.push(",");
-    parts.push(blockFor(k));
+  for (var g = 0; g < groups; g++) {
+    if (g > 0) parts.push(",");
+    parts.push(groupFor(g, n));
   }
   parts.push('],"settings":' + JSON.stringify(D.settings) + "}");
   return new Blob(parts, { type: "application/json" });
