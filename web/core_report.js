@@ -1,11 +1,11 @@
 // Core's day report: the figures that the printed report, the PDF and the exports share (the title,
 // the products by sum, the drawer's float and count), and the printed report itself, a page of
 // HTML that the print page shows. Pure functions, like the rest of Core. The build joins this
-// file after web/core.js; under Node, loading it gives Core with these members.
+// file after web/core_markup.js; under Node, loading it gives Core with these members.
 var Core = (function (Core) {
   "use strict";
 
-  const { esc, num, r2, money, dShow, tShow, today, normalize, summary, METHODS, CREDIT } = Core;
+  const { h, markup, num, r2, money, dShow, tShow, today, normalize, summary, METHODS, CREDIT } = Core;
   const METHOD_KEYS = Object.keys(METHODS);
   const isObj = (v) => v !== null && typeof v === "object" && !Array.isArray(v);
 
@@ -43,23 +43,19 @@ var Core = (function (Core) {
       'text-align:center;font-family:"Segoe UI",Arial,sans-serif;font-size:7pt;color:#9aa3b8}}',
   ].join("\n");
 
-  // Cells are given as [html, class] pairs or as plain html; every caller escapes what it puts in.
+  // Cells are given as [content, class] pairs or as content alone: text, which is escaped, or
+  // markup (Core.h).
   function row(cells, cls) {
-    let h = cls ? '<tr class="' + cls + '">' : "<tr>";
-    for (const c of cells) {
-      h += Array.isArray(c) ? '<td class="' + c[1] + '">' + c[0] + "</td>" : "<td>" + c + "</td>";
-    }
-    return h + "</tr>";
+    return h("tr", { class: cls || null },
+      cells.map((c) => (Array.isArray(c) ? h("td", { class: c[1] }, c[0]) : h("td", {}, c))));
   }
 
   function table(heads, rows) {
-    let h = "<table><thead><tr>";
-    for (const t of heads) h += "<th>" + t + "</th>";
-    return h + "</tr></thead><tbody>" + rows.join("") + "</tbody></table>";
+    return h("table", {}, h("thead", {}, h("tr", {}, heads.map((t) => h("th", {}, t)))), h("tbody", {}, rows));
   }
 
   function card(label, value) {
-    return '<div class="c"><small>' + label + "</small><b>" + esc(value) + "</b></div>";
+    return h("div", { class: "c" }, h("small", {}, label), h("b", {}, value));
   }
 
   function itemText(items) {
@@ -121,13 +117,10 @@ var Core = (function (Core) {
 
   function countTable(count) {
     const [expected, counted, diff] = count.lines;
-    return (
-      '<table class="cnt"><tbody>' +
-      row([esc(expected[0]), [esc(expected[1]), "n"]]) +
-      row([esc(counted[0]), [esc(counted[1]), "n"]]) +
-      row(["<b>" + esc(diff[0]) + "</b>", ["<b>" + esc(diff[1]) + "</b>", "n"]], count.diff < 0 ? "sh" : "") +
-      "</tbody></table>"
-    );
+    return h("table", { class: "cnt" }, h("tbody", {},
+      row([expected[0], [expected[1], "n"]]),
+      row([counted[0], [counted[1], "n"]]),
+      row([h("b", {}, diff[0]), [h("b", {}, diff[1]), "n"]], count.diff < 0 ? "sh" : "")));
   }
 
   function reportTitle(from, to) {
@@ -153,7 +146,7 @@ var Core = (function (Core) {
     const methodRows = [];
     for (const k of METHOD_KEYS) {
       const v = s.byM[k];
-      if (v !== undefined && v !== 0) methodRows.push(row([esc(METHODS[k].label), [money(v), "n"]]));
+      if (v !== undefined && v !== 0) methodRows.push(row([METHODS[k].label, [money(v), "n"]]));
     }
     const count = oneDay ? countOf(drawerCash(d, s), q.counted) : null;
     const drawer = floatLines(d, s, from, to);
@@ -161,47 +154,41 @@ var Core = (function (Core) {
       const [float, cash] = drawer;
       methodRows.push(row([float[0], [float[1], "n"]]));
       // With a count, the count's table says it, beside what was counted.
-      if (!count) methodRows.push(row(["<b>" + cash[0] + "</b>", ["<b>" + cash[1] + "</b>", "n"]]));
+      if (!count) methodRows.push(row([h("b", {}, cash[0]), [h("b", {}, cash[1]), "n"]]));
     }
 
     const productRows = productsBySum(s).map((p) =>
-      row([esc(p.name), [String(p.qty), "n"], [money(p.sum), "n"]])
+      row([p.name, [p.qty, "n"], [money(p.sum), "n"]])
     );
 
-    let body =
-      '<div class="hd"><h1>' +
-      esc(name ? name + " · " + title : title) +
-      "</h1><p>" +
-      (s.n > 0 ? "משעה " + tShow(s.first) + " עד " + tShow(s.last) : "") +
-      "</p></div>" +
-      '<div class="cards">' +
-      card("סה״כ מכירות", money(s.total)) +
-      card("מספר מכירות", s.n) +
-      card("פריטים", s.items) +
-      card("הנחות", money(s.disc)) +
-      "</div>" +
-      "<h2>לפי אמצעי תשלום</h2>" +
-      table(["אמצעי", "סכום"], methodRows) +
-      (count ? countTable(count) : "") +
-      "<h2>לפי מוצר</h2>" +
-      table(["מוצר", "כמות", "סכום"], productRows);
+    const parts = [
+      h("div", { class: "hd" },
+        h("h1", {}, name ? name + " · " + title : title),
+        h("p", {}, s.n > 0 ? "משעה " + tShow(s.first) + " עד " + tShow(s.last) : "")),
+      h("div", { class: "cards" },
+        card("סה״כ מכירות", money(s.total)),
+        card("מספר מכירות", s.n),
+        card("פריטים", s.items),
+        card("הנחות", money(s.disc))),
+      h("h2", {}, "לפי אמצעי תשלום"),
+      table(["אמצעי", "סכום"], methodRows),
+      count ? countTable(count) : null,
+      h("h2", {}, "לפי מוצר"),
+      table(["מוצר", "כמות", "סכום"], productRows),
+    ];
 
     if (q.list === true) {
       const listRows = [];
       for (const x of d.sales) {
         if (!(from <= x.day && x.day <= to)) continue;
         const when = oneDay ? tShow(x.ts) : dShow(x.day) + " " + tShow(x.ts);
-        listRows.push(
-          row(
-            [esc(when), esc(itemText(x.items)), esc(METHODS[x.method].label), [money(x.total), "n"]],
-            x.void ? "x" : ""
-          )
-        );
+        listRows.push(row([when, itemText(x.items), METHODS[x.method].label, [money(x.total), "n"]], x.void ? "x" : ""));
       }
-      body += "<h2>כל המכירות</h2>" + table(["שעה", "פריטים", "אמצעי", "סכום"], listRows);
+      parts.push(h("h2", {}, "כל המכירות"), table(["שעה", "פריטים", "אמצעי", "סכום"], listRows));
     }
 
-    body += '<div class="cr">' + esc(CREDIT) + "</div>";
+    parts.push(h("div", { class: "cr" }, CREDIT));
+    const body = markup(parts).html;
     return { title: title, css: count ? KIT_CSS + "\n" + COUNT_CSS : KIT_CSS, body: body };
   }
 
@@ -214,6 +201,6 @@ var Core = (function (Core) {
     kitParts, reportName, reportTitle, productsBySum, itemText, floatLines, cashCount,
   }));
 // eslint-disable-next-line no-use-before-define -- in the page, the Core that the files before made
-})(typeof Core === "object" ? Core : require("./core.js"));
+})(typeof Core === "object" ? Core : require("./core_markup.js"));
 
 if (typeof module === "object" && module !== null) module.exports = Core;

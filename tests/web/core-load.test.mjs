@@ -53,6 +53,7 @@ const JOINED = FILES.map(sourceOf).join("");
 // The members each file adds, in the order of the join.
 const ADDED = {
   "core.js": MODEL_MEMBERS,
+  "core_markup.js": ["h", "markup"],
   "core_report.js": ["kitParts", "reportName", "reportTitle", "productsBySum", "itemText", "floatLines", "cashCount"],
   "core_export.js": ["reportCsv", "reportDoc"],
   "core_archive.js": ["ARCHIVE_LIMITS", "saleBytes", "monthsToMove", "salesByMonth", "archiveDoc",

@@ -13,33 +13,34 @@ function drawSales() {
 function drawChips() {
   var list = Core.cats(D);
   if (CAT !== "" && list.indexOf(CAT) < 0) CAT = "";
-  var html = "";
+  var chips = [];
   if (list.length) {
-    html = h("button", { type: "button", class: CAT === "" ? "chip on" : "chip", "data-c": "" }, "הכל");
+    chips.push(h("button", { type: "button", class: CAT === "" ? "chip on" : "chip", "data-c": "" }, "הכל"));
     for (var i = 0; i < list.length; i++) {
-      html += h("button", { type: "button", class: list[i] === CAT ? "chip on" : "chip", "data-c": list[i] }, esc(list[i]));
+      chips.push(h("button", { type: "button", class: list[i] === CAT ? "chip on" : "chip", "data-c": list[i] }, list[i]));
     }
   }
-  $("cats").innerHTML = html;
+  $("cats").innerHTML = markup(chips);
 }
 
 var COLOR = /^#[0-9a-fA-F]{6}$/;
 
 // The buttons as last drawn: each shown product with its place in the list, its button's markup
-// and the button itself, so that a draw replaces only the buttons whose markup changed.
+// (as text, to compare) and the button itself, so that a draw replaces only the buttons whose
+// markup changed.
 var TILES = [];
 var FREE_TILE = h("button", { type: "button", class: "tile free", id: "freeT" },
-  h("span", { class: "em" }, "🔢") + h("span", { class: "nm" }, "סכום חופשי") + h("span", { class: "pr" }, "₪"));
+  h("span", { class: "em" }, "🔢"), h("span", { class: "nm" }, "סכום חופשי"), h("span", { class: "pr" }, "₪")).html;
 
 function tileHtml(p, i) {
-  var badge = "";
+  var badge = null;
   if (D.settings.stock && typeof p.stock === "number") {
-    badge = h("span", { class: p.stock <= 5 ? "badge low" : "badge" }, esc(p.stock));
+    badge = h("span", { class: p.stock <= 5 ? "badge low" : "badge" }, p.stock);
   }
   var color = COLOR.test(p.color) ? p.color : Core.COLORS[i % 10];
   return h("button", { type: "button", class: "tile", "data-p": p.id, style: "--c:" + color, title: p.name },
-    badge + h("span", { class: "em" }, esc(p.emoji || "🛍️")) + h("span", { class: "nm" }, esc(p.name)) +
-    h("span", { class: "pr" }, esc(money(p.price))));
+    badge, h("span", { class: "em" }, p.emoji || "🛍️"), h("span", { class: "nm" }, p.name),
+    h("span", { class: "pr" }, money(p.price))).html;
 }
 
 function redrawTile(t, html) {
@@ -86,18 +87,16 @@ function drawSoldTiles(items) {
 
 function drawCart() {
   var t = Core.cartTotal(CART, DISC);
-  var html = "";
-  for (var i = 0; i < CART.length; i++) {
-    var l = CART[i];
-    html += h("div", { class: "ci", "data-i": i },
-      h("span", { class: "ciN", title: l.name }, esc(l.name)) +
+  var lines = CART.map(function (l, i) {
+    return h("div", { class: "ci", "data-i": i },
+      h("span", { class: "ciN", title: l.name }, l.name),
       h("span", { class: "qty" },
-        h("button", { type: "button", class: "ib", "data-q": -1, "aria-label": "פחות", title: "פחות" }, "−") +
-        h("b", {}, esc(l.qty)) +
-        h("button", { type: "button", class: "ib", "data-q": 1, "aria-label": "יותר", title: "יותר" }, "+")) +
-      h("span", { class: "ciS" }, esc(money(l.price * l.qty))));
-  }
-  $("items").innerHTML = html || h("p", { class: "mini empty" }, "לוחצים על מוצר כדי להוסיף");
+        h("button", { type: "button", class: "ib", "data-q": -1, "aria-label": "פחות", title: "פחות" }, "−"),
+        h("b", {}, l.qty),
+        h("button", { type: "button", class: "ib", "data-q": 1, "aria-label": "יותר", title: "יותר" }, "+")),
+      h("span", { class: "ciS" }, money(l.price * l.qty)));
+  });
+  $("items").innerHTML = lines.length ? markup(lines) : h("p", { class: "mini empty" }, "לוחצים על מוצר כדי להוסיף");
   drawSold();
   $("tot").textContent = money(t.total);
   $("discTxt").textContent = DISC !== 0 ? "הנחה " + money(DISC) + " (מתוך " + money(t.sub) + ")" : "";
@@ -119,7 +118,7 @@ function drawSold() {
   if (CART.length) SOLD = null;
   var box = $("sold");
   box.hidden = !SOLD;
-  box.innerHTML = SOLD ? esc(SOLD.text) + (SOLD.change ? " · " + h("b", {}, esc(SOLD.change)) : "") : "";
+  box.innerHTML = SOLD ? markup(SOLD.text, SOLD.change ? [" · ", h("b", {}, SOLD.change)] : null) : "";
 }
 
 // Today's counters as running sums: one walk over every stored sale when the day or the list of
@@ -167,18 +166,15 @@ function itemNames(items) {
 }
 
 function drawLast() {
-  var list = todaysLast(6);
-  var html = "";
-  for (var i = 0; i < list.length; i++) {
-    var s = list[i];
-    html += h("div", { class: s.void ? "lrow v" : "lrow" },
-      h("span", { class: "lt" }, esc(Core.tShow(s.ts))) +
-      h("span", { class: "li", title: itemNames(s.items) }, esc(methodOf(s.method).icon + " " + itemNames(s.items))) +
-      h("b", { class: "ls" }, esc(money(s.total))) +
+  var rows = todaysLast(6).map(function (s) {
+    return h("div", { class: s.void ? "lrow v" : "lrow" },
+      h("span", { class: "lt" }, Core.tShow(s.ts)),
+      h("span", { class: "li", title: itemNames(s.items) }, methodOf(s.method).icon + " " + itemNames(s.items)),
+      h("b", { class: "ls" }, money(s.total)),
       h("button", { type: "button", class: "ib", "data-v": s.id, "aria-label": s.void ? "להחזיר" : "ביטול",
         title: s.void ? "להחזיר" : "ביטול המכירה" }, s.void ? "↩" : "✕"));
-  }
-  $("last").innerHTML = html || h("p", { class: "mini" }, "עוד אין מכירות היום.");
+  });
+  $("last").innerHTML = rows.length ? markup(rows) : h("p", { class: "mini" }, "עוד אין מכירות היום.");
 }
 
 // ---- The cart ----
@@ -309,7 +305,7 @@ function drawChange() {
   var g = givenAmount();
   var out = $("cChg");
   out.classList.remove("short");
-  if (g > t) out.innerHTML = "עודף: " + h("b", {}, esc(money(g - t)));
+  if (g > t) out.innerHTML = markup("עודף: ", h("b", {}, money(g - t)));
   else if (g !== 0 && g < t) {
     out.textContent = "חסר " + money(t - g);
     out.classList.add("short");
@@ -320,9 +316,9 @@ function openCash() {
   var t = cashTotal();
   $("cTot").textContent = money(t);
   $("cGiven").value = "";
-  $("cQuick").innerHTML = quickAmounts(t).map(function (v) {
-    return h("button", { type: "button", class: "btn", "data-v": v }, v === t ? "בדיוק" : esc(money(v)));
-  }).join("");
+  $("cQuick").innerHTML = markup(quickAmounts(t).map(function (v) {
+    return h("button", { type: "button", class: "btn", "data-v": v }, v === t ? "בדיוק" : money(v));
+  }));
   drawChange();
   Base.open("cashDlg");
   setTimeout(function () { $("cGiven").focus(); }, 50);

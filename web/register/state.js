@@ -3,7 +3,8 @@
 // the join makes strict as a whole.
 
 var $ = Base.$;
-var esc = Core.esc;
+var h = Core.h;
+var markup = Core.markup;
 var money = Core.money;
 
 var D = Core.blank();
@@ -22,18 +23,6 @@ var MAX_LINES = 300;
 var MAX_QTY = 9999;
 var MAX_PRODUCTS = 400;
 var MAX_GIVEN = 100000000;
-
-// An element's markup from a tag, attributes and inner markup. Attribute values are escaped
-// here; the inner markup is the caller's, already escaped.
-function h(tag, attrs, inner) {
-  var s = "<" + tag;
-  for (var k in attrs) {
-    var v = attrs[k];
-    if (v === false || v === null || v === undefined) continue;
-    s += " " + k + (v === true ? "" : '="' + esc(v) + '"');
-  }
-  return s + ">" + (inner === undefined ? "" : inner) + "</" + tag + ">";
-}
 
 function methodOf(key) { return Core.METHODS[key] || Core.METHODS.cash; }
 

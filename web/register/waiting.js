@@ -86,10 +86,10 @@ function resumeCart(i) {
 
 function drawWaiting() {
   $("waitBtn").disabled = CART.length === 0;
-  $("waits").innerHTML = WAIT.map(function (w, i) {
+  $("waits").innerHTML = markup(WAIT.map(function (w, i) {
     var label = "⏸ " + Core.tShow(w.ts) + " · " + money(Core.cartTotal(w.cart, w.disc).total);
-    return h("button", { type: "button", class: "chip wchip", "data-w": i, title: "להחזיר את הסל" }, esc(label));
-  }).join("");
+    return h("button", { type: "button", class: "chip wchip", "data-w": i, title: "להחזיר את הסל" }, label);
+  }));
 }
 
 // The hook of drawCart: every change of the cart passes here.
