@@ -3,7 +3,7 @@
 // times, and the sample stall. The same file runs in the register page, in the print page and
 // under Node, so it touches neither the DOM nor any host object. The build joins the files that
 // add to Core after this one (the list in CMakeLists.txt): the markup, the day report, the
-// exports, the archive, the register's rules.
+// exports, the archive, the register's rules (what a sale, a void or a restore does).
 var Core = (function () {
   "use strict";
 
@@ -352,46 +352,6 @@ var Core = (function () {
 
   const toDraft = (cart, disc, waiting, sales) => draft({ version: DRAFT_VERSION, cart, disc, waiting, sales });
 
-  // A sale's items give their quantities back to the stock (sign 1) or take them (sign -1), when
-  // the document tracks stock; free amounts and products without a count are left alone.
-  function moveStock(d, items, sign) {
-    if (!d.settings.stock) return;
-    for (const it of items) {
-      const p = it.p ? byId(d.products, it.p) : null;
-      if (p && typeof p.stock === "number") p.stock += sign * it.qty;
-    }
-  }
-
-  // Puts the draft's sales into a document that may lack them: a sale it does not hold is added, a
-  // sale it holds with the other void flag takes the draft's flag, and the stock moves as the sales
-  // screen moves it; a sale the document already holds as it stands changes nothing, so putting
-  // the same draft back twice counts each sale once. Sales stay oldest first. Changes `d` in place
-  // (a year of sales is not copied for a few) and gives the document's records that changed.
-  function putBack(d, sales) {
-    const at = new Map();
-    d.sales.forEach((s, i) => { if (!at.has(s.id)) at.set(s.id, i); });
-    const changed = [];
-    let late = false;
-    for (const s of sales) {
-      const k = at.get(s.id);
-      if (k === undefined) {
-        const n = d.sales.length;
-        if (n > 0 && s.ts < d.sales[n - 1].ts) late = true;
-        at.set(s.id, d.sales.push(s) - 1);
-        if (!s.void) moveStock(d, s.items, -1);
-        changed.push(s);
-      } else if (d.sales[k].void !== s.void) {
-        const held = d.sales[k];
-        held.void = s.void;
-        moveStock(d, held.items, held.void ? 1 : -1);
-        changed.push(held);
-      }
-    }
-    // Array sorting is stable: sales of one moment keep their order.
-    if (late) d.sales.sort((a, b) => a.ts - b.ts);
-    return changed;
-  }
-
   // byP is a Map: product keys are arbitrary texts ("7", a free amount's name), and a plain
   // object would reorder numeric-looking keys and lose the order in which they were first met.
   // This loop runs on every redraw over a year of sales, so the figures live in locals and the
@@ -497,7 +457,7 @@ var Core = (function () {
     METHODS, COLORS,
     product, sale, blank, normalize, normalizeAll, cartTotal, cats, summary, sample, unpack,
     CREDIT,
-    cleanCode, byCode, draft, toDraft, putBack,
+    cleanCode, byCode, draft, toDraft,
   });
 })();
 

@@ -32,7 +32,7 @@ const MODEL_MEMBERS = [
   "COLORS", "CREDIT", "METHODS", "blank", "byId", "cartTotal", "cats", "clean", "dShow", "esc", "key",
   "money", "normalize", "normalizeAll", "num", "product", "r2", "sale", "sample",
   "summary", "tShow", "text", "today", "uid", "unpack",
-  "byCode", "cleanCode", "draft", "toDraft", "putBack",
+  "byCode", "cleanCode", "draft", "toDraft",
 ];
 
 test("the members are the listed ones, and the shared tables cannot be changed", () => {
@@ -58,6 +58,8 @@ const ADDED = {
   "core_export.js": ["reportCsv", "reportDoc"],
   "core_archive.js": ["ARCHIVE_LIMITS", "saleBytes", "monthsToMove", "salesByMonth", "archiveDoc",
     "monthsOfRange", "withArchive", "combined", "registersOf", "monthShow", "movedText"],
+  "core_register.js": ["moveStock", "putBack", "cartSale", "addSale", "flipVoid", "quickAmounts", "chipRange",
+    "codeSale", "MAX_CODE", "saveBlocks"],
 };
 
 test("under Node each file gives Core with its members and those of the files joined before it", () => {

@@ -2,19 +2,6 @@
 
 var MAX_SALE_ROWS = 500;
 
-// The range a chip stands for, as [first, last] day keys.
-function chipRange(r) {
-  var now = new Date();
-  var today = Core.key(now);
-  if (r === "today") return [today, today];
-  if (r === "yest") {
-    var y = new Date(now.getFullYear(), now.getMonth(), now.getDate() - 1);
-    return [Core.key(y), Core.key(y)];
-  }
-  if (r === "week") return [Core.key(new Date(now.getFullYear(), now.getMonth(), now.getDate() - now.getDay())), today];
-  return [Core.key(new Date(now.getFullYear(), now.getMonth(), 1)), today];
-}
-
 function card(label, value, cls) {
   return h("div", { class: "card" }, h("span", {}, label), h("b", { class: cls }, value));
 }
@@ -125,7 +112,7 @@ function wireReports() {
   $("rng").addEventListener("click", function (e) {
     var chip = e.target.closest("[data-r]");
     if (!chip) return;
-    var r = chipRange(chip.getAttribute("data-r"));
+    var r = Core.chipRange(chip.getAttribute("data-r"), new Date());
     RF = r[0];
     RT = r[1];
     var chips = $("rng").querySelectorAll("[data-r]");

@@ -284,15 +284,6 @@ function padOk() {
 
 // ---- Cash ----
 
-function quickAmounts(t) {
-  var list = [t];
-  [10, 20, 50, 100, 200].forEach(function (note) {
-    var m = Math.ceil(t / note) * note;
-    if (m > t && list.indexOf(m) < 0) list.push(m);
-  });
-  return list.slice(0, 4);
-}
-
 function cashTotal() { return Core.cartTotal(CART, DISC).total; }
 
 function givenAmount() {
@@ -316,7 +307,7 @@ function openCash() {
   var t = cashTotal();
   $("cTot").textContent = money(t);
   $("cGiven").value = "";
-  $("cQuick").innerHTML = markup(quickAmounts(t).map(function (v) {
+  $("cQuick").innerHTML = markup(Core.quickAmounts(t).map(function (v) {
     return h("button", { type: "button", class: "btn", "data-v": v }, v === t ? "בדיוק" : money(v));
   }));
   drawChange();
@@ -361,26 +352,12 @@ function pay(method) {
 
 // ---- Finishing, voiding and restoring ----
 
-// Moves the stock counts of a sale's items, in the page's document or the one given.
-function moveStock(items, sign, doc) {
-  var products = (doc || D).products;
-  for (var i = 0; i < items.length; i++) {
-    var p = items[i].p ? Core.byId(products, items[i].p) : null;
-    if (p && typeof p.stock === "number") p.stock += sign * items[i].qty;
-  }
-}
-
 function finishSale(method, given) {
   if (!CART.length) return;
-  var t = Core.cartTotal(CART, DISC);
-  var s = Core.sale({
-    ts: Date.now(), items: CART, disc: DISC, total: t.total, method: method,
-    given: given === undefined ? t.total : given,
-  });
+  var s = Core.cartSale(CART, DISC, method, given, Date.now());
   countToday(s, 1, true);
-  D.sales.push(s);
+  Core.addSale(D, s);
   ownSale(s);
-  if (D.settings.stock) moveStock(s.items, -1);
   CART = [];
   DISC = 0;
   // A sale is takings: it goes to the disk at once, not after the typing delay.
@@ -395,9 +372,8 @@ function finishSale(method, given) {
 
 function flipVoid(s) {
   countToday(s, s.void ? 1 : -1, false);
-  s.void = !s.void;
+  Core.flipVoid(D, s);
   ownSale(s);
-  if (D.settings.stock) moveStock(s.items, s.void ? 1 : -1);
   save(true);
   drawAfterSale(s);
 }

@@ -4,9 +4,7 @@
 // and app buttons; Esc drops a partly typed code.
 
 var CODE = "";
-var MAX_CODE = 32;
 var FKEYS = { F2: "cash", F3: "card", F4: "app" };
-var AMOUNT = /^(?:\d+\.?\d*|\.\d+)$/;
 var CODE_CHAR = /^[\p{L}\p{Nd}.]$/u;
 
 function drawCode() {
@@ -30,12 +28,11 @@ function keysAreOurs() {
   return !isField(document.activeElement);
 }
 
-// The product with the code, else a number as a free amount, else a message. A number longer
-// than the keypad takes (an unknown barcode, say) is no amount the seller meant.
+// The product with the code, else a number as a free amount (Core.codeSale), else a message.
 function sellCode(typed) {
-  var p = Core.cleanCode(typed) === typed && typed.length <= MAX_CODE ? Core.byCode(D.products, typed) : null;
-  if (p) addProduct(p.id);
-  else if (AMOUNT.test(typed) && typed.length <= 9) addFree(Core.r2(parseFloat(typed)));
+  var sells = Core.codeSale(D.products, typed);
+  if (sells && sells.product) addProduct(sells.product.id);
+  else if (sells) addFree(sells.amount);
   else Base.toast("לא נמצא מוצר עם הקוד " + typed, null, true);
 }
 
@@ -54,7 +51,7 @@ function onCodeKey(e) {
   } else if ((k === "Escape" || k === "Backspace") && CODE !== "") {
     CODE = k === "Escape" ? "" : CODE.slice(0, -1);
     drawCode();
-  } else if (CODE_CHAR.test(k) && CODE.length <= MAX_CODE) {
+  } else if (CODE_CHAR.test(k) && CODE.length <= Core.MAX_CODE) {
     CODE += k;
     drawCode();
   } else {

@@ -28,32 +28,9 @@ function methodOf(key) { return Core.METHODS[key] || Core.METHODS.cash; }
 
 // ---- Saving ----
 //
-// A save sends the whole document. With a year of sales that is some 30 MB, and turning it into
-// text and then into UTF-8 in one go blocks the page for a third of a second. Sales change only
-// through their void flag and new ones are appended, so the sales are kept as blocks of
-// SAVE_BLOCK sales, each already encoded as a Blob; a save re-encodes only the blocks whose sales
-// changed and sends the Blobs joined, byte for byte what JSON.stringify(D) would give.
-var SAVE_BLOCK = 1000;
-var saveBlocks = []; // { sales: the records, voids: their flags at encoding, blob }
-
-function blockFor(k) {
-  var from = k * SAVE_BLOCK;
-  var to = Math.min(D.sales.length, from + SAVE_BLOCK);
-  var old = saveBlocks[k];
-  if (old && old.sales.length === to - from) {
-    var same = true;
-    for (var i = from; i < to && same; i++) {
-      var s = D.sales[i];
-      same = old.sales[i - from] === s && old.voids[i - from] === s.void;
-    }
-    if (same) return old.blob;
-  }
-  var sales = D.sales.slice(from, to);
-  var voids = sales.map(function (s) { return s.void; });
-  var text = sales.map(function (s) { return JSON.stringify(s); }).join(",");
-  saveBlocks[k] = { sales: sales, voids: voids, blob: new Blob([text]) };
-  return saveBlocks[k].blob;
-}
+// A save sends the whole document, made of blocks of sales already encoded as Blobs, so that a
+// save encodes only the blocks whose sales changed (Core.saveBlocks).
+var SAVE_PARTS = Core.saveBlocks(function (text) { return new Blob([text]); });
 
 // After a load the blocks are encoded ahead in slices of about ENCODE_SLICE ms, in the page's idle
 // moments (or after ENCODE_WAIT ms without one), so that no save, the first one included, has
@@ -67,10 +44,10 @@ function encodeAhead() {
   var k = 0;
   encodingAhead = true;
   function slice() {
-    var n = Math.ceil(D.sales.length / SAVE_BLOCK);
+    var n = SAVE_PARTS.count(D);
     var begun = performance.now();
     while (k < n) {
-      blockFor(k++);
+      SAVE_PARTS.block(D, k++);
       if (performance.now() - begun >= ENCODE_SLICE) break;
     }
     if (k < n) window.requestIdleCallback(slice, { timeout: ENCODE_WAIT });
@@ -81,15 +58,7 @@ function encodeAhead() {
 
 // The document as the body of a save: a Blob of the JSON text of D.
 function documentBody() {
-  var n = Math.ceil(D.sales.length / SAVE_BLOCK);
-  saveBlocks.length = Math.min(saveBlocks.length, n);
-  var parts = ['{"products":' + JSON.stringify(D.products) + ',"sales":['];
-  for (var k = 0; k < n; k++) {
-    if (k > 0) parts.push(",");
-    parts.push(blockFor(k));
-  }
-  parts.push('],"settings":' + JSON.stringify(D.settings) + "}");
-  return new Blob(parts, { type: "application/json" });
+  return new Blob(SAVE_PARTS.parts(D), { type: "application/json" });
 }
 
 // keepalive lets a call outlive its window, but only for a body of at most 64 KiB.
