@@ -97,7 +97,7 @@ function savePdf(data, counted) {
 }
 
 function dayClosing() {
-  RF = RT = Core.today();
+  setRange(Core.today(), Core.today());
   // The pane on screen must show the range that its print and PDF buttons now use.
   if (currentTab() === "rep") drawReports();
   var s = Core.summary(D, RF, RT);
@@ -113,15 +113,13 @@ function wireReports() {
     var chip = e.target.closest("[data-r]");
     if (!chip) return;
     var r = Core.chipRange(chip.getAttribute("data-r"), new Date());
-    RF = r[0];
-    RT = r[1];
+    setRange(r[0], r[1]);
     var chips = $("rng").querySelectorAll("[data-r]");
     for (var i = 0; i < chips.length; i++) chips[i].classList.toggle("on", chips[i] === chip);
     drawReports();
   });
   function onDate() {
-    if ($("rFrom").value) RF = $("rFrom").value;
-    if ($("rTo").value) RT = $("rTo").value;
+    setRange($("rFrom").value || RF, $("rTo").value || RT);
     var chips = $("rng").querySelectorAll("[data-r]");
     for (var i = 0; i < chips.length; i++) chips[i].classList.remove("on");
     drawReports();

@@ -12,7 +12,7 @@ function drawSales() {
 
 function drawChips() {
   var list = Core.cats(D);
-  if (CAT !== "" && list.indexOf(CAT) < 0) CAT = "";
+  if (CAT !== "" && list.indexOf(CAT) < 0) setCategory("");
   var chips = [];
   if (list.length) {
     chips.push(h("button", { type: "button", class: CAT === "" ? "chip on" : "chip", "data-c": "" }, "הכל"));
@@ -110,12 +110,11 @@ var COUNT = new Intl.NumberFormat("he-IL", { maximumFractionDigits: 0 });
 // A count as the seller reads it, grouped like money: 20,120.
 function countText(n) { return COUNT.format(n); }
 
-// The last sale's confirmation stands in the cart until the next product goes in: a message over
-// the tiles would lie where the next customer's products are pressed.
-var SOLD = null; // { text, change }: what the seller is told, and the change to hand back
+// The last sale's confirmation (SOLD) stands in the cart until the next product goes in: a message
+// over the tiles would lie where the next customer's products are pressed.
 
 function drawSold() {
-  if (CART.length) SOLD = null;
+  if (CART.length) setSold(null);
   var box = $("sold");
   box.hidden = !SOLD;
   box.innerHTML = SOLD ? markup(SOLD.text, SOLD.change ? [" · ", h("b", {}, SOLD.change)] : null) : "";
@@ -229,13 +228,12 @@ function changeQty(i, by) {
   if (by > 0 && !roomFor(l.price * by)) return;
   l.qty += by;
   if (l.qty <= 0) CART.splice(i, 1);
-  if (!CART.length) DISC = 0;
+  if (!CART.length) setDiscount(0);
   drawCart();
 }
 
 function clearCart() {
-  CART = [];
-  DISC = 0;
+  setCart([], 0);
   drawCart();
 }
 
@@ -243,8 +241,7 @@ function askDiscount() {
   if (!CART.length) return;
   var sub = Core.cartTotal(CART, 0).sub;
   openPad("הנחה בשקלים (או כתבו % בסוף)", function (amount, typed) {
-    if (typed.charAt(typed.length - 1) === "%") DISC = Core.r2(sub * Math.min(amount, 100) / 100);
-    else DISC = Math.min(amount, sub);
+    setDiscount(typed.charAt(typed.length - 1) === "%" ? Core.r2(sub * Math.min(amount, 100) / 100) : Math.min(amount, sub));
     drawCart();
   }, true);
 }
@@ -252,7 +249,7 @@ function askDiscount() {
 // ---- Keypad ----
 
 function openPad(title, run, pct) {
-  PAD = { v: "", run: run, pct: pct };
+  setPad({ v: "", run: run, pct: pct });
   $("pdT").textContent = title;
   $("pdPct").hidden = !pct;
   showPad();
@@ -358,15 +355,14 @@ function finishSale(method, given) {
   countToday(s, 1, true);
   Core.addSale(D, s);
   ownSale(s);
-  CART = [];
-  DISC = 0;
+  setCart([], 0);
   // A sale is takings: it goes to the disk at once, not after the typing delay.
   save(true);
   beep();
-  SOLD = {
+  setSold({
     text: "✓ מכירה של " + money(s.total) + " (" + methodOf(method).label + ")",
     change: method === "cash" && s.given > s.total ? "עודף " + money(s.given - s.total) : "",
-  };
+  });
   drawAfterSale(s);
 }
 
@@ -393,6 +389,8 @@ function voidOrRestore(id) {
   Base.ask("לבטל את המכירה?", "מכירה של " + money(s.total) + " משעה " + Core.tShow(s.ts) +
     ". היא תישאר ברשימה, מסומנת כמבוטלת, ולא תיספר.", "✕ ביטול המכירה", function () { flipVoid(s); });
 }
+
+var AC = null; // the sound's audio context, made at the first beep
 
 function beep() {
   if (!D.settings.sound) return;
@@ -423,7 +421,7 @@ function wireSales() {
   $("cats").addEventListener("click", function (e) {
     var chip = e.target.closest("[data-c]");
     if (!chip) return;
-    CAT = chip.getAttribute("data-c");
+    setCategory(chip.getAttribute("data-c"));
     drawSales();
   });
   $("tiles").addEventListener("click", function (e) {

@@ -3,7 +3,6 @@
 // types fast and ends with Enter, so it takes the same road. F2, F3 and F4 press the cash, card
 // and app buttons; Esc drops a partly typed code.
 
-var CODE = "";
 var FKEYS = { F2: "cash", F3: "card", F4: "app" };
 var CODE_CHAR = /^[\p{L}\p{Nd}.]$/u;
 
@@ -40,19 +39,19 @@ function onCodeKey(e) {
   if (e.ctrlKey || e.altKey || e.metaKey || !keysAreOurs()) return;
   var k = e.key;
   if (FKEYS[k]) {
-    CODE = "";
+    setCode("");
     drawCode();
     pay(FKEYS[k]);
   } else if (k === "Enter" && CODE !== "") {
     var typed = CODE;
-    CODE = "";
+    setCode("");
     drawCode();
     sellCode(typed);
   } else if ((k === "Escape" || k === "Backspace") && CODE !== "") {
-    CODE = k === "Escape" ? "" : CODE.slice(0, -1);
+    setCode(k === "Escape" ? "" : CODE.slice(0, -1));
     drawCode();
   } else if (CODE_CHAR.test(k) && CODE.length <= Core.MAX_CODE) {
-    CODE += k;
+    setCode(CODE + k);
     drawCode();
   } else {
     return;

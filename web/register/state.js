@@ -1,4 +1,6 @@
-// The register page: its state, saving, tabs and the small helpers every pane uses. The files of
+// The register page's state and the small helpers every pane uses. The state is declared here
+// and changed through the few functions below it; the panes read it and draw. The document's
+// own changes (a sale, a void, a product edited) follow Core's rules on D. The files of
 // web/register/ are joined, in the order the build lists them, into the page's one script, which
 // the join makes strict as a whole.
 
@@ -7,15 +9,46 @@ var h = Core.h;
 var markup = Core.markup;
 var money = Core.money;
 
-var D = Core.blank();
-var CART = [];
-var DISC = 0;
-var CAT = "";
-var PAD = { v: "", run: null, pct: false };
-var RF = Core.today();
-var RT = RF;
-var saveT = 0;
-var AC = null;
+// ---- The state ----
+
+var D = Core.blank();   // the data document, as a save sends it
+var CART = [];          // the open cart's lines: { p, name, price, qty }
+var DISC = 0;           // the open cart's discount in shekels
+var WAIT = [];          // parked carts, oldest first: { ts, cart, disc }
+var SOLD = null;        // the last sale's confirmation: { text, change }, the change to hand back
+var CAT = "";           // the category chip that is on, "" for all
+var PAD = { v: "", run: null, pct: false }; // the keypad: what was typed, what takes it, whether % may be
+var CODE = "";          // a code typed or scanned on the sales screen, so far
+var RF = Core.today();  // the reports' range: its first day
+var RT = RF;            // and its last
+// The window (working_window.js): whether it works the register, and where its handover stands.
+var WORKING = false; // this window holds the register, and only then saves it
+var workStarted = false; // this page has loaded the register: it must reload to work again
+var letGo = null;        // lets go of the held lock
+var handingOver = false; // saving what this window has before it lets go
+var asked = false;       // this window asked the working one to let go
+var answered = false;    // and the working window said that it does
+var queued = null;       // aborts this window's place in line for the lock
+
+// A document that the page works on from now: the stored one, a restored or a wiped one, the sample.
+function setDocument(d) { D = d; }
+
+// The open cart and its discount; an empty cart carries none.
+function setCart(lines, disc) {
+  CART = lines;
+  DISC = lines.length ? disc : 0;
+}
+
+function setDiscount(v) { DISC = CART.length ? v : 0; }
+function setWaiting(list) { WAIT = list; }
+function setSold(s) { SOLD = s; }
+function setCategory(c) { CAT = c; }
+function setPad(p) { PAD = p; }
+function setCode(text) { CODE = text; }
+function setRange(from, to) {
+  RF = from;
+  RT = to;
+}
 
 // What a cart and a sale can hold: a sale keeps at most this many lines and this quantity of each,
 // so a cart beyond them would be stored as a sale that no longer matches what was paid.
@@ -26,173 +59,3 @@ var MAX_GIVEN = 100000000;
 
 function methodOf(key) { return Core.METHODS[key] || Core.METHODS.cash; }
 
-// ---- Saving ----
-//
-// A save sends the whole document, made of blocks of sales already encoded as Blobs, so that a
-// save encodes only the blocks whose sales changed (Core.saveBlocks).
-var SAVE_PARTS = Core.saveBlocks(function (text) { return new Blob([text]); });
-
-// After a load the blocks are encoded ahead in slices of about ENCODE_SLICE ms, in the page's idle
-// moments (or after ENCODE_WAIT ms without one), so that no save, the first one included, has
-// more to encode than the blocks that changed; a save waits for the slices (sendSave). A block
-// that changes meanwhile is encoded again by the save that finds it so.
-var ENCODE_SLICE = 20;
-var ENCODE_WAIT = 100;
-var encodingAhead = false;
-
-function encodeAhead() {
-  var k = 0;
-  encodingAhead = true;
-  function slice() {
-    var n = SAVE_PARTS.count(D);
-    var begun = performance.now();
-    while (k < n) {
-      SAVE_PARTS.block(D, k++);
-      if (performance.now() - begun >= ENCODE_SLICE) break;
-    }
-    if (k < n) window.requestIdleCallback(slice, { timeout: ENCODE_WAIT });
-    else encodingAhead = false;
-  }
-  window.requestIdleCallback(slice, { timeout: ENCODE_WAIT });
-}
-
-// The document as the body of a save: a Blob of the JSON text of D.
-function documentBody() {
-  return new Blob(SAVE_PARTS.parts(D), { type: "application/json" });
-}
-
-// keepalive lets a call outlive its window, but only for a body of at most 64 KiB.
-var KEEPALIVE_MAX = 65536;
-
-// The call of a whole-state save; a window that is closing sends it with keepalive when its
-// `bytes` allow.
-function postInit(body, bytes, closing) {
-  var init = { method: "POST", headers: { "X-Token": TOKEN, "Content-Type": "application/json" }, body: body };
-  if (closing && bytes <= KEEPALIVE_MAX) init.keepalive = true;
-  return init;
-}
-
-// Calls that each store a whole state ("/api/data", "/api/draft") go one at a time: two in flight
-// could reach the disk in the other order and put back an older state. A change made meanwhile
-// goes in one more call once the first is answered; a window that is closing sends at once.
-// `start` makes one call and gives its promise, which never fails, or null when there is nothing
-// to send. `idle()` gives a promise of the moment when nothing is in flight or waiting.
-function oneAtATime(start) {
-  var inFlight = null;
-  var waiters = [];
-  function settled() {
-    if (inFlight || calls.again) return;
-    var done = waiters;
-    waiters = [];
-    done.forEach(function (resolve) { resolve(); });
-  }
-  var calls = {
-    again: false,
-    send: function (closing) {
-      if (inFlight && !closing) {
-        calls.again = true;
-        return;
-      }
-      calls.again = false;
-      var call = start(closing);
-      if (!call) return settled();
-      inFlight = call;
-      call.then(function () {
-        if (inFlight !== call) return;
-        inFlight = null;
-        if (calls.again) calls.send(false);
-        settled();
-      });
-    },
-    idle: function () {
-      return new Promise(function (resolve) {
-        waiters.push(resolve);
-        settled();
-      });
-    },
-  };
-  return calls;
-}
-
-// Only the window that works the register saves it (windows.js).
-var saves = oneAtATime(function (closing) {
-  return whileWorking(closing, function () { return sendDocument(closing); });
-});
-
-function sendDocument(closing) {
-  var body = documentBody();
-  var upTo = changeMark;
-  var large = tooLarge(body);
-  if (large) {
-    saveFailed(large);
-    // Moving old months out is what makes the document fit again; its run saves when it is done.
-    archiveWhenFull();
-    return null;
-  }
-  return Base.send("/api/data", postInit(body, body.size, closing)).then(function () {
-    savedUpTo(upTo);
-    archiveWhenFull();
-  }, saveFailed);
-}
-
-function sendSave(closing) {
-  clearTimeout(saveT);
-  if (encodingAhead && !closing) {
-    saveT = setTimeout(function () { sendSave(false); }, ENCODE_SLICE);
-    return;
-  }
-  saveT = 0;
-  clearTimeout(retryT);
-  retryT = 0;
-  saves.send(closing);
-}
-
-// `now` sends in the next task rather than this one: the change is drawn first, and a window
-// closed in between still sends it from its page-hide.
-function save(now) {
-  markChange();
-  clearTimeout(saveT);
-  saveT = setTimeout(function () { sendSave(false); }, now ? 0 : 300);
-}
-
-// A window that goes away takes its timers with it: what is waiting is sent now, and a save that
-// failed is tried once more.
-window.addEventListener("pagehide", function () {
-  if (saveT || saves.again || retryT) sendSave(true);
-});
-
-// ---- Tabs ----
-
-function currentTab() {
-  var on = document.querySelector('input[name="tab"]:checked');
-  return on ? on.value : "pos";
-}
-
-function showPane(t) {
-  var panes = document.querySelectorAll(".pane");
-  for (var i = 0; i < panes.length; i++) panes[i].hidden = panes[i].getAttribute("data-p") !== t;
-}
-
-function tab(t) {
-  var radio = document.querySelector('input[name="tab"][value="' + t + '"]');
-  if (radio) radio.checked = true;
-  showPane(currentTab());
-  draw();
-}
-
-function draw() {
-  var t = currentTab();
-  if (t === "pos") drawSales();
-  else if (t === "pr") drawProducts();
-  else if (t === "rep") drawReports();
-  else drawSettings();
-}
-
-function folder() {
-  Base.api("/api/folder", {}).catch(function () {});
-}
-
-// The message after a file was written into the output folder, with its folder button.
-function savedInFolder(what) {
-  Base.toast(what + ' נשמר בתיקייה "מסמכים\\' + "__TITLE__" + '".', [{ label: "📁 לתיקייה", run: folder }]);
-}
