@@ -31,8 +31,9 @@ module.exports = [
     rules: { ...rules, "no-unused-vars": ["error", { vars: "local", args: "none", caughtErrors: "none" }] },
   },
   {
-    // Joined after core.js in the pages; under Node it loads core.js itself.
-    files: ["web/core_archive.js"],
+    // Joined after core.js in the pages, each after the one before it; under Node each loads the
+    // one before it itself.
+    files: ["web/core_*.js"],
     // It declares Core again on purpose: Core, grown by its members.
     languageOptions: { ecmaVersion, sourceType: "script", globals: { ...browser, Core: "writable", module: "writable", require: "readonly" } },
     rules: {

@@ -8,7 +8,7 @@ import { performance } from "node:perf_hooks";
 import { SALES, median, yearOfSalesText } from "./lib/year.mjs";
 
 // The very file the page carries, loaded as a CommonJS module.
-const Core = createRequire(import.meta.url)("../web/core.js");
+const Core = createRequire(import.meta.url)("../web/core_export.js");
 
 const RUNS = 15;
 const TARGETS = {

@@ -1,8 +1,8 @@
 // Core's rules for years of sales: which old months leave the live document for the archive, the
 // archive file of a month, and the document a report reads when its range reaches into the
 // archive or into other registers. Pure functions, like the rest of Core. The build joins this
-// file after web/core.js into the one Core script that the pages carry; under Node, loading this
-// file gives Core with these members.
+// file after web/core_export.js into the one Core script that the pages carry; under Node, loading
+// this file gives Core with these members.
 var Core = (function (Core) {
   "use strict";
 
@@ -201,7 +201,7 @@ var Core = (function (Core) {
     saleBytes, monthsToMove, salesByMonth, archiveDoc, monthsOfRange, withArchive, combined, registersOf,
     monthShow, movedText,
   }));
-// eslint-disable-next-line no-use-before-define -- in the page, the Core that core.js made
-})(typeof Core === "object" ? Core : require("./core.js"));
+// eslint-disable-next-line no-use-before-define -- in the page, the Core that the files before made
+})(typeof Core === "object" ? Core : require("./core_export.js"));
 
 if (typeof module === "object" && module !== null) module.exports = Core;

@@ -4,19 +4,12 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import vm from 'node:vm';
+import { createRequire } from 'node:module';
 
 import { startPlim } from './lib/harness.mjs';
 
-// The register's own Core script, loaded as the pages load it.
-function loadCore() {
-  const file = new URL('../../web/core.js', import.meta.url);
-  const module = { exports: {} };
-  vm.runInThisContext('(function (module) {' + fs.readFileSync(file, 'utf8') + '\n})', { filename: file.pathname })(module);
-  return module.exports;
-}
-
-const Core = loadCore();
+// The register's own Core script, up to its day report.
+const Core = createRequire(import.meta.url)('../../web/core_report.js');
 const pdfText = (file) => execFileSync('pdftotext', ['-layout', file, '-'], { encoding: 'utf8' });
 const pdfInfo = (file) => execFileSync('pdfinfo', [file], { encoding: 'utf8' });
 // pdftotext gives right-to-left lines in reading order, wrapped in direction marks; blanks may

@@ -5,7 +5,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { createRequire } from "node:module";
 
-const Core = createRequire(import.meta.url)("../../web/core.js");
+const Core = createRequire(import.meta.url)("../../web/core_register.js");
 
 const line = (p, name, price, qty) => ({ p, name, price, qty });
 const COFFEE = line("c", "קפה", 8, 3);

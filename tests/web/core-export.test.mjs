@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { createRequire } from "node:module";
 
 // The very file the page carries, loaded as a CommonJS module.
-const Core = createRequire(import.meta.url)("../../web/core.js");
+const Core = createRequire(import.meta.url)("../../web/core_export.js");
 
 const at = (y, mo, d, h, mi) => new Date(y, mo - 1, d, h, mi).getTime();
 const HEAD = "תאריך,שעה,מספר מכירה,מוצר,כמות,מחיר ליחידה,סכום שורה,הנחה,סה״כ מכירה,אמצעי תשלום,מבוטלת,סכום שבוטל";

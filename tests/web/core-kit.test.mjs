@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { createRequire } from "node:module";
 
 // The very file the page carries, loaded as a CommonJS module.
-const Core = createRequire(import.meta.url)("../../web/core.js");
+const Core = createRequire(import.meta.url)("../../web/core_report.js");
 
 const unescape = (h) =>
   h.replace(/<[^>]*>/g, "").replace(/&lt;/g, "<").replace(/&gt;/g, ">").replace(/&quot;/g, '"')

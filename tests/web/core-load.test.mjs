@@ -4,6 +4,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import vm from "node:vm";
+import { createRequire } from "node:module";
 
 const FILE = new URL("../../web/core.js", import.meta.url);
 const SOURCE = readFileSync(FILE, "utf8");
@@ -24,36 +25,63 @@ test("as a CommonJS module: the export is the global object itself", () => {
   const host = vm.createContext({ module: { exports: {} } });
   vm.runInContext(SOURCE, host, { filename: FILE.pathname });
   assert.equal(vm.runInContext("module.exports === Core", host), true);
-  assert.equal(typeof vm.runInContext("module.exports.kitParts", host), "function");
+  assert.equal(typeof vm.runInContext("module.exports.summary", host), "function");
 });
+
+const MODEL_MEMBERS = [
+  "COLORS", "CREDIT", "METHODS", "blank", "byId", "cartTotal", "cats", "clean", "dShow", "esc", "key",
+  "money", "normalize", "normalizeAll", "num", "product", "r2", "sale", "sample",
+  "summary", "tShow", "text", "today", "uid", "unpack",
+  "byCode", "cleanCode", "draft", "toDraft",
+];
 
 test("the members are the listed ones, and the shared tables cannot be changed", () => {
   const page = vm.createContext({});
   vm.runInContext(SOURCE, page);
   const Core = vm.runInContext("Core", page);
-  assert.deepEqual(Object.keys(Core).sort(), [
-    "COLORS", "CREDIT", "METHODS", "blank", "byId", "cartTotal", "cats", "clean", "dShow", "esc", "key",
-    "kitParts", "money", "normalize", "normalizeAll", "num", "product", "r2", "reportCsv", "reportDoc", "reportName", "sale", "sample",
-    "summary", "tShow", "today", "uid", "unpack",
-    "byCode", "cashCount", "cleanCode", "draft", "toDraft", "putBack",
-  ].sort());
+  assert.deepEqual(Object.keys(Core).sort(), [...MODEL_MEMBERS].sort());
   assert.throws(() => vm.runInContext('"use strict"; Core.METHODS.cash.label = "x"', page), { name: "TypeError" });
   assert.throws(() => vm.runInContext('"use strict"; Core.COLORS.push("#000000")', page), { name: "TypeError" });
 });
 
-// The Core script the pages carry: core.js with the files the build joins after it.
-const JOINED = SOURCE + readFileSync(new URL("../../web/core_archive.js", import.meta.url), "utf8");
-const ARCHIVE_MEMBERS = ["ARCHIVE_LIMITS", "saleBytes", "monthsToMove", "salesByMonth", "archiveDoc",
-  "monthsOfRange", "withArchive", "combined", "registersOf", "monthShow", "movedText"];
+// The Core script the pages carry: the files the build joins, in its order (CMakeLists.txt).
+const CMAKE = readFileSync(new URL("../../CMakeLists.txt", import.meta.url), "utf8");
+const FILES = /set\(PLIM_CORE_SCRIPTS([^)]*)\)/.exec(CMAKE)[1].trim().split(/\s+/)
+  .map((f) => f.replace("${CMAKE_SOURCE_DIR}/web/", ""));
+const sourceOf = (f) => readFileSync(new URL("../../web/" + f, import.meta.url), "utf8");
+const JOINED = FILES.map(sourceOf).join("");
+// The members each file adds, in the order of the join.
+const ADDED = {
+  "core.js": MODEL_MEMBERS,
+  "core_markup.js": ["h", "markup"],
+  "core_report.js": ["kitParts", "reportName", "reportTitle", "productsBySum", "itemText", "floatLines", "cashCount"],
+  "core_export.js": ["reportCsv", "reportDoc"],
+  "core_archive.js": ["ARCHIVE_LIMITS", "saleBytes", "monthsToMove", "salesByMonth", "archiveDoc",
+    "monthsOfRange", "withArchive", "combined", "registersOf", "monthShow", "movedText"],
+  "core_register.js": ["moveStock", "putBack", "cartSale", "addSale", "flipVoid", "quickAmounts", "chipRange",
+    "codeSale", "MAX_CODE", "saveBlocks"],
+};
 
-test("joined as the pages carry it: still one global Core, with the archive's members, also as a module", () => {
+test("under Node each file gives Core with its members and those of the files joined before it", () => {
+  assert.deepEqual(FILES, Object.keys(ADDED));
+  const require = createRequire(import.meta.url);
+  const want = [];
+  for (const f of FILES) {
+    want.push(...ADDED[f]);
+    const Core = require("../../web/" + f);
+    assert.deepEqual(Object.keys(Core).sort(), [...want].sort(), f);
+    assert.ok(Object.isFrozen(Core), f);
+  }
+});
+
+test("joined as the pages carry it: still one global Core, with every file's members, also as a module", () => {
   const page = vm.createContext({});
   const before = new Set(Object.getOwnPropertyNames(vm.runInContext("this", page)));
   vm.runInContext(JOINED, page);
   const added = Object.getOwnPropertyNames(vm.runInContext("this", page)).filter((n) => !before.has(n));
   assert.deepEqual(added, ["Core"]);
   const Core = vm.runInContext("Core", page);
-  assert.deepEqual(Object.keys(Core).filter((k) => ARCHIVE_MEMBERS.includes(k)).sort(), [...ARCHIVE_MEMBERS].sort());
+  assert.deepEqual(Object.keys(Core).sort(), Object.values(ADDED).flat().sort());
   assert.equal(Core.summary(Core.sample(), "0000", "9999").total, 473);
   assert.ok(Object.isFrozen(Core));
   const host = vm.createContext({ module: { exports: {} } });

@@ -169,11 +169,11 @@ function drawRegisters(lines) {
   box.hidden = !lines;
   if (!lines) return;
   box.innerHTML = h("table", {}, h("tbody", {}, lines.map(function (l, i) {
-    var close = i === 0 ? "" : h("button", { class: "ib", type: "button", "data-other": i - 1, title: "להוריד מהדוח",
+    var close = i === 0 ? null : h("button", { class: "ib", type: "button", "data-other": i - 1, title: "להוריד מהדוח",
       "aria-label": "להוריד מהדוח" }, "✕");
-    return h("tr", {}, h("td", {}, esc(l.name)) + h("td", { class: "n" }, esc(l.n + " מכירות")) +
-      h("td", { class: "n" }, esc(money(l.total))) + h("td", {}, close));
-  }).join("")));
+    return h("tr", {}, h("td", {}, l.name), h("td", { class: "n" }, l.n + " מכירות"),
+      h("td", { class: "n" }, money(l.total)), h("td", {}, close));
+  })));
 }
 
 function openOthers(files) {

@@ -20,13 +20,13 @@ function drawCount() {
   var c = fault ? null : closingCount();
   $("zCount").setAttribute("aria-invalid", fault ? "true" : "false");
   if (!c) {
-    out.innerHTML = fault ? h("span", { class: "short" }, esc(fault)) : "";
+    out.innerHTML = fault ? h("span", { class: "short" }, fault) : "";
     return;
   }
-  var row = function (l, cls) { return h("tr", { class: cls }, h("th", {}, esc(l[0])) + h("td", {}, esc(l[1]))); };
+  var row = function (l, cls) { return h("tr", { class: cls }, h("th", {}, l[0]), h("td", {}, l[1])); };
   var tone = c.diff < 0 ? "short" : c.diff > 0 ? "over" : "exact";
   out.innerHTML = h("table", { class: "zTbl" },
-    h("tbody", {}, row(c.lines[0]) + row(c.lines[1]) + row(c.lines[2], "zDiff " + tone)));
+    h("tbody", {}, row(c.lines[0]), row(c.lines[1]), row(c.lines[2], "zDiff " + tone)));
 }
 
 // The count goes with the report only when one was typed; undefined when none, null when what was

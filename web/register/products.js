@@ -3,23 +3,23 @@
 function productRow(p) {
   var stock = typeof p.stock === "number" ? String(p.stock) : "";
   return h("div", { class: "prow", "data-p": p.id },
-    h("input", { type: "text", class: "pEm", "data-k": "emoji", maxlength: 8, value: p.emoji, "aria-label": "סמל" }) +
-    h("input", { type: "text", "data-k": "name", maxlength: 40, value: p.name, title: p.name, "aria-label": "שם" }) +
-    h("input", { type: "number", "data-k": "price", min: 0, step: 0.5, value: p.price, "aria-label": "מחיר" }) +
-    h("input", { type: "text", class: "pCode", "data-k": "code", maxlength: 32, value: p.code, dir: "ltr", "aria-label": "קוד" }) +
-    h("input", { type: "text", "data-k": "cat", maxlength: 30, list: "catl", value: p.cat, title: p.cat, placeholder: "למשל: שתייה", "aria-label": "קבוצה" }) +
-    h("input", { type: "color", "data-k": "color", value: p.color, "aria-label": "צבע" }) +
-    h("input", { type: "number", class: "pSt", "data-k": "stock", step: 1, value: stock, placeholder: "בלי", "aria-label": "מלאי" }) +
-    h("label", { class: "check pShow" }, h("input", { type: "checkbox", "data-k": "show", checked: !p.hide, "aria-label": "להראות בקופה" })) +
+    h("input", { type: "text", class: "pEm", "data-k": "emoji", maxlength: 8, value: p.emoji, "aria-label": "סמל" }),
+    h("input", { type: "text", "data-k": "name", maxlength: 40, value: p.name, title: p.name, "aria-label": "שם" }),
+    h("input", { type: "number", "data-k": "price", min: 0, step: 0.5, value: p.price, "aria-label": "מחיר" }),
+    h("input", { type: "text", class: "pCode", "data-k": "code", maxlength: 32, value: p.code, dir: "ltr", "aria-label": "קוד" }),
+    h("input", { type: "text", "data-k": "cat", maxlength: 30, list: "catl", value: p.cat, title: p.cat, placeholder: "למשל: שתייה", "aria-label": "קבוצה" }),
+    h("input", { type: "color", "data-k": "color", value: p.color, "aria-label": "צבע" }),
+    h("input", { type: "number", class: "pSt", "data-k": "stock", step: 1, value: stock, placeholder: "בלי", "aria-label": "מלאי" }),
+    h("label", { class: "check pShow" }, h("input", { type: "checkbox", "data-k": "show", checked: !p.hide, "aria-label": "להראות בקופה" })),
     h("button", { type: "button", class: "ib", "data-x": "", "aria-label": "מחיקה", title: "מחיקה" }, "🗑"));
 }
 
 function drawProducts() {
   var pane = document.querySelector('.pane[data-p="pr"]');
   pane.classList.toggle("noStock", !D.settings.stock);
-  $("prods").innerHTML = D.products.map(productRow).join("") ||
+  $("prods").innerHTML = D.products.length ? markup(D.products.map(productRow)) :
     h("p", { class: "mini empty" }, "עוד אין מוצרים. לוחצים על \"➕ מוצר\" כדי להוסיף.");
-  $("catl").innerHTML = Core.cats(D).map(function (c) { return h("option", { value: c }); }).join("");
+  $("catl").innerHTML = markup(Core.cats(D).map(function (c) { return h("option", { value: c }); }));
 }
 
 function fieldNumber(el) {

@@ -2,29 +2,16 @@
 
 var MAX_SALE_ROWS = 500;
 
-// The range a chip stands for, as [first, last] day keys.
-function chipRange(r) {
-  var now = new Date();
-  var today = Core.key(now);
-  if (r === "today") return [today, today];
-  if (r === "yest") {
-    var y = new Date(now.getFullYear(), now.getMonth(), now.getDate() - 1);
-    return [Core.key(y), Core.key(y)];
-  }
-  if (r === "week") return [Core.key(new Date(now.getFullYear(), now.getMonth(), now.getDate() - now.getDay())), today];
-  return [Core.key(new Date(now.getFullYear(), now.getMonth(), 1)), today];
-}
-
 function card(label, value, cls) {
-  return h("div", { class: "card" }, h("span", {}, label) + h("b", { class: cls }, value));
+  return h("div", { class: "card" }, h("span", {}, label), h("b", { class: cls }, value));
 }
 
 function methodLines(byM) {
   var lines = [];
   Object.keys(Core.METHODS).forEach(function (k) {
-    if (byM[k]) lines.push(esc(Core.METHODS[k].icon + " " + money(byM[k])));
+    if (byM[k]) lines.push(lines.length ? h("br", {}) : null, Core.METHODS[k].icon + " " + money(byM[k]));
   });
-  return lines.length ? lines.join("<br>") : "—";
+  return lines.length ? markup(lines) : "—";
 }
 
 // The summary's products, largest sum first; the sort is stable, so equal sums keep the order
@@ -54,15 +41,13 @@ function drawReports() {
 function drawReport(d, lines) {
   var s = Core.summary(d, RF, RT);
   $("rCards").innerHTML =
-    card("💰 סה״כ", esc(money(s.total)), "okc") +
-    card("🧾 מכירות", esc(countText(s.n))) +
-    card("🛍️ פריטים", esc(countText(s.items))) +
-    card("אמצעי תשלום", methodLines(s.byM), "meth");
+    markup(card("💰 סה״כ", money(s.total), "okc"), card("🧾 מכירות", countText(s.n)),
+      card("🛍️ פריטים", countText(s.items)), card("אמצעי תשלום", methodLines(s.byM), "meth"));
 
   var prod = productsBySum(s.byP).map(function (e) {
-    return h("tr", {}, h("td", {}, esc(e.name)) + h("td", {}, esc(countText(e.qty))) + h("td", { class: "n" }, esc(money(e.sum))));
-  }).join("");
-  $("rProd").innerHTML = prod || h("tr", {}, h("td", { colspan: 3, class: "mini none" }, "אין מכירות."));
+    return h("tr", {}, h("td", {}, e.name), h("td", {}, countText(e.qty)), h("td", { class: "n" }, money(e.sum)));
+  });
+  $("rProd").innerHTML = prod.length ? markup(prod) : h("tr", {}, h("td", { colspan: 3, class: "mini none" }, "אין מכירות."));
 
   var many = RF !== RT;
   var rows = [];
@@ -75,11 +60,11 @@ function drawReport(d, lines) {
     var when = Core.tShow(x.ts);
     if (many) when = Core.dShow(x.day).replace(/\.\d+$/, "") + " " + when;
     rows.push(h("tr", { class: x.void ? "v" : null },
-      h("td", { class: "tm" }, esc(when)) + h("td", {}, esc(saleItems(x.items))) +
-      h("td", { title: methodOf(x.method).label }, esc(methodOf(x.method).icon)) +
-      h("td", { class: "n" }, esc(money(x.total))) + h("td", {})));
+      h("td", { class: "tm" }, when), h("td", {}, saleItems(x.items)),
+      h("td", { title: methodOf(x.method).label }, methodOf(x.method).icon),
+      h("td", { class: "n" }, money(x.total)), h("td", {})));
   }
-  $("rSales").innerHTML = rows.join("") || h("tr", {}, h("td", { colspan: 5, class: "mini none" }, "אין מכירות."));
+  $("rSales").innerHTML = rows.length ? markup(rows) : h("tr", {}, h("td", { colspan: 5, class: "mini none" }, "אין מכירות."));
   $("rMore").hidden = inRange <= MAX_SALE_ROWS;
   $("rMore").textContent = "מוצגות " + countText(MAX_SALE_ROWS) + " האחרונות מתוך " + countText(inRange);
   drawRegisters(lines);
@@ -112,7 +97,7 @@ function savePdf(data, counted) {
 }
 
 function dayClosing() {
-  RF = RT = Core.today();
+  setRange(Core.today(), Core.today());
   // The pane on screen must show the range that its print and PDF buttons now use.
   if (currentTab() === "rep") drawReports();
   var s = Core.summary(D, RF, RT);
@@ -127,16 +112,14 @@ function wireReports() {
   $("rng").addEventListener("click", function (e) {
     var chip = e.target.closest("[data-r]");
     if (!chip) return;
-    var r = chipRange(chip.getAttribute("data-r"));
-    RF = r[0];
-    RT = r[1];
+    var r = Core.chipRange(chip.getAttribute("data-r"), new Date());
+    setRange(r[0], r[1]);
     var chips = $("rng").querySelectorAll("[data-r]");
     for (var i = 0; i < chips.length; i++) chips[i].classList.toggle("on", chips[i] === chip);
     drawReports();
   });
   function onDate() {
-    if ($("rFrom").value) RF = $("rFrom").value;
-    if ($("rTo").value) RT = $("rTo").value;
+    setRange($("rFrom").value || RF, $("rTo").value || RT);
     var chips = $("rng").querySelectorAll("[data-r]");
     for (var i = 0; i < chips.length; i++) chips[i].classList.remove("on");
     drawReports();

@@ -12,34 +12,35 @@ function drawSales() {
 
 function drawChips() {
   var list = Core.cats(D);
-  if (CAT !== "" && list.indexOf(CAT) < 0) CAT = "";
-  var html = "";
+  if (CAT !== "" && list.indexOf(CAT) < 0) setCategory("");
+  var chips = [];
   if (list.length) {
-    html = h("button", { type: "button", class: CAT === "" ? "chip on" : "chip", "data-c": "" }, "הכל");
+    chips.push(h("button", { type: "button", class: CAT === "" ? "chip on" : "chip", "data-c": "" }, "הכל"));
     for (var i = 0; i < list.length; i++) {
-      html += h("button", { type: "button", class: list[i] === CAT ? "chip on" : "chip", "data-c": list[i] }, esc(list[i]));
+      chips.push(h("button", { type: "button", class: list[i] === CAT ? "chip on" : "chip", "data-c": list[i] }, list[i]));
     }
   }
-  $("cats").innerHTML = html;
+  $("cats").innerHTML = markup(chips);
 }
 
 var COLOR = /^#[0-9a-fA-F]{6}$/;
 
 // The buttons as last drawn: each shown product with its place in the list, its button's markup
-// and the button itself, so that a draw replaces only the buttons whose markup changed.
+// (as text, to compare) and the button itself, so that a draw replaces only the buttons whose
+// markup changed.
 var TILES = [];
 var FREE_TILE = h("button", { type: "button", class: "tile free", id: "freeT" },
-  h("span", { class: "em" }, "🔢") + h("span", { class: "nm" }, "סכום חופשי") + h("span", { class: "pr" }, "₪"));
+  h("span", { class: "em" }, "🔢"), h("span", { class: "nm" }, "סכום חופשי"), h("span", { class: "pr" }, "₪")).html;
 
 function tileHtml(p, i) {
-  var badge = "";
+  var badge = null;
   if (D.settings.stock && typeof p.stock === "number") {
-    badge = h("span", { class: p.stock <= 5 ? "badge low" : "badge" }, esc(p.stock));
+    badge = h("span", { class: p.stock <= 5 ? "badge low" : "badge" }, p.stock);
   }
   var color = COLOR.test(p.color) ? p.color : Core.COLORS[i % 10];
   return h("button", { type: "button", class: "tile", "data-p": p.id, style: "--c:" + color, title: p.name },
-    badge + h("span", { class: "em" }, esc(p.emoji || "🛍️")) + h("span", { class: "nm" }, esc(p.name)) +
-    h("span", { class: "pr" }, esc(money(p.price))));
+    badge, h("span", { class: "em" }, p.emoji || "🛍️"), h("span", { class: "nm" }, p.name),
+    h("span", { class: "pr" }, money(p.price))).html;
 }
 
 function redrawTile(t, html) {
@@ -86,18 +87,16 @@ function drawSoldTiles(items) {
 
 function drawCart() {
   var t = Core.cartTotal(CART, DISC);
-  var html = "";
-  for (var i = 0; i < CART.length; i++) {
-    var l = CART[i];
-    html += h("div", { class: "ci", "data-i": i },
-      h("span", { class: "ciN", title: l.name }, esc(l.name)) +
+  var lines = CART.map(function (l, i) {
+    return h("div", { class: "ci", "data-i": i },
+      h("span", { class: "ciN", title: l.name }, l.name),
       h("span", { class: "qty" },
-        h("button", { type: "button", class: "ib", "data-q": -1, "aria-label": "פחות", title: "פחות" }, "−") +
-        h("b", {}, esc(l.qty)) +
-        h("button", { type: "button", class: "ib", "data-q": 1, "aria-label": "יותר", title: "יותר" }, "+")) +
-      h("span", { class: "ciS" }, esc(money(l.price * l.qty))));
-  }
-  $("items").innerHTML = html || h("p", { class: "mini empty" }, "לוחצים על מוצר כדי להוסיף");
+        h("button", { type: "button", class: "ib", "data-q": -1, "aria-label": "פחות", title: "פחות" }, "−"),
+        h("b", {}, l.qty),
+        h("button", { type: "button", class: "ib", "data-q": 1, "aria-label": "יותר", title: "יותר" }, "+")),
+      h("span", { class: "ciS" }, money(l.price * l.qty)));
+  });
+  $("items").innerHTML = lines.length ? markup(lines) : h("p", { class: "mini empty" }, "לוחצים על מוצר כדי להוסיף");
   drawSold();
   $("tot").textContent = money(t.total);
   $("discTxt").textContent = DISC !== 0 ? "הנחה " + money(DISC) + " (מתוך " + money(t.sub) + ")" : "";
@@ -111,15 +110,14 @@ var COUNT = new Intl.NumberFormat("he-IL", { maximumFractionDigits: 0 });
 // A count as the seller reads it, grouped like money: 20,120.
 function countText(n) { return COUNT.format(n); }
 
-// The last sale's confirmation stands in the cart until the next product goes in: a message over
-// the tiles would lie where the next customer's products are pressed.
-var SOLD = null; // { text, change }: what the seller is told, and the change to hand back
+// The last sale's confirmation (SOLD) stands in the cart until the next product goes in: a message
+// over the tiles would lie where the next customer's products are pressed.
 
 function drawSold() {
-  if (CART.length) SOLD = null;
+  if (CART.length) setSold(null);
   var box = $("sold");
   box.hidden = !SOLD;
-  box.innerHTML = SOLD ? esc(SOLD.text) + (SOLD.change ? " · " + h("b", {}, esc(SOLD.change)) : "") : "";
+  box.innerHTML = SOLD ? markup(SOLD.text, SOLD.change ? [" · ", h("b", {}, SOLD.change)] : null) : "";
 }
 
 // Today's counters as running sums: one walk over every stored sale when the day or the list of
@@ -167,18 +165,15 @@ function itemNames(items) {
 }
 
 function drawLast() {
-  var list = todaysLast(6);
-  var html = "";
-  for (var i = 0; i < list.length; i++) {
-    var s = list[i];
-    html += h("div", { class: s.void ? "lrow v" : "lrow" },
-      h("span", { class: "lt" }, esc(Core.tShow(s.ts))) +
-      h("span", { class: "li", title: itemNames(s.items) }, esc(methodOf(s.method).icon + " " + itemNames(s.items))) +
-      h("b", { class: "ls" }, esc(money(s.total))) +
+  var rows = todaysLast(6).map(function (s) {
+    return h("div", { class: s.void ? "lrow v" : "lrow" },
+      h("span", { class: "lt" }, Core.tShow(s.ts)),
+      h("span", { class: "li", title: itemNames(s.items) }, methodOf(s.method).icon + " " + itemNames(s.items)),
+      h("b", { class: "ls" }, money(s.total)),
       h("button", { type: "button", class: "ib", "data-v": s.id, "aria-label": s.void ? "להחזיר" : "ביטול",
         title: s.void ? "להחזיר" : "ביטול המכירה" }, s.void ? "↩" : "✕"));
-  }
-  $("last").innerHTML = html || h("p", { class: "mini" }, "עוד אין מכירות היום.");
+  });
+  $("last").innerHTML = rows.length ? markup(rows) : h("p", { class: "mini" }, "עוד אין מכירות היום.");
 }
 
 // ---- The cart ----
@@ -233,13 +228,12 @@ function changeQty(i, by) {
   if (by > 0 && !roomFor(l.price * by)) return;
   l.qty += by;
   if (l.qty <= 0) CART.splice(i, 1);
-  if (!CART.length) DISC = 0;
+  if (!CART.length) setDiscount(0);
   drawCart();
 }
 
 function clearCart() {
-  CART = [];
-  DISC = 0;
+  setCart([], 0);
   drawCart();
 }
 
@@ -247,8 +241,7 @@ function askDiscount() {
   if (!CART.length) return;
   var sub = Core.cartTotal(CART, 0).sub;
   openPad("הנחה בשקלים (או כתבו % בסוף)", function (amount, typed) {
-    if (typed.charAt(typed.length - 1) === "%") DISC = Core.r2(sub * Math.min(amount, 100) / 100);
-    else DISC = Math.min(amount, sub);
+    setDiscount(typed.charAt(typed.length - 1) === "%" ? Core.r2(sub * Math.min(amount, 100) / 100) : Math.min(amount, sub));
     drawCart();
   }, true);
 }
@@ -256,7 +249,7 @@ function askDiscount() {
 // ---- Keypad ----
 
 function openPad(title, run, pct) {
-  PAD = { v: "", run: run, pct: pct };
+  setPad({ v: "", run: run, pct: pct });
   $("pdT").textContent = title;
   $("pdPct").hidden = !pct;
   showPad();
@@ -288,15 +281,6 @@ function padOk() {
 
 // ---- Cash ----
 
-function quickAmounts(t) {
-  var list = [t];
-  [10, 20, 50, 100, 200].forEach(function (note) {
-    var m = Math.ceil(t / note) * note;
-    if (m > t && list.indexOf(m) < 0) list.push(m);
-  });
-  return list.slice(0, 4);
-}
-
 function cashTotal() { return Core.cartTotal(CART, DISC).total; }
 
 function givenAmount() {
@@ -309,7 +293,7 @@ function drawChange() {
   var g = givenAmount();
   var out = $("cChg");
   out.classList.remove("short");
-  if (g > t) out.innerHTML = "עודף: " + h("b", {}, esc(money(g - t)));
+  if (g > t) out.innerHTML = markup("עודף: ", h("b", {}, money(g - t)));
   else if (g !== 0 && g < t) {
     out.textContent = "חסר " + money(t - g);
     out.classList.add("short");
@@ -320,9 +304,9 @@ function openCash() {
   var t = cashTotal();
   $("cTot").textContent = money(t);
   $("cGiven").value = "";
-  $("cQuick").innerHTML = quickAmounts(t).map(function (v) {
-    return h("button", { type: "button", class: "btn", "data-v": v }, v === t ? "בדיוק" : esc(money(v)));
-  }).join("");
+  $("cQuick").innerHTML = markup(Core.quickAmounts(t).map(function (v) {
+    return h("button", { type: "button", class: "btn", "data-v": v }, v === t ? "בדיוק" : money(v));
+  }));
   drawChange();
   Base.open("cashDlg");
   setTimeout(function () { $("cGiven").focus(); }, 50);
@@ -365,43 +349,27 @@ function pay(method) {
 
 // ---- Finishing, voiding and restoring ----
 
-// Moves the stock counts of a sale's items, in the page's document or the one given.
-function moveStock(items, sign, doc) {
-  var products = (doc || D).products;
-  for (var i = 0; i < items.length; i++) {
-    var p = items[i].p ? Core.byId(products, items[i].p) : null;
-    if (p && typeof p.stock === "number") p.stock += sign * items[i].qty;
-  }
-}
-
 function finishSale(method, given) {
   if (!CART.length) return;
-  var t = Core.cartTotal(CART, DISC);
-  var s = Core.sale({
-    ts: Date.now(), items: CART, disc: DISC, total: t.total, method: method,
-    given: given === undefined ? t.total : given,
-  });
+  var s = Core.cartSale(CART, DISC, method, given, Date.now());
   countToday(s, 1, true);
-  D.sales.push(s);
+  Core.addSale(D, s);
   ownSale(s);
-  if (D.settings.stock) moveStock(s.items, -1);
-  CART = [];
-  DISC = 0;
+  setCart([], 0);
   // A sale is takings: it goes to the disk at once, not after the typing delay.
   save(true);
   beep();
-  SOLD = {
+  setSold({
     text: "✓ מכירה של " + money(s.total) + " (" + methodOf(method).label + ")",
     change: method === "cash" && s.given > s.total ? "עודף " + money(s.given - s.total) : "",
-  };
+  });
   drawAfterSale(s);
 }
 
 function flipVoid(s) {
   countToday(s, s.void ? 1 : -1, false);
-  s.void = !s.void;
+  Core.flipVoid(D, s);
   ownSale(s);
-  if (D.settings.stock) moveStock(s.items, s.void ? 1 : -1);
   save(true);
   drawAfterSale(s);
 }
@@ -422,6 +390,8 @@ function voidOrRestore(id) {
   Base.ask("לבטל את המכירה?", "מכירה של " + money(s.total) + " משעה " + Core.tShow(s.ts) +
     ". היא תישאר ברשימה, מסומנת כמבוטלת, ולא תיספר.", "✕ ביטול המכירה", function () { flipVoid(s); });
 }
+
+var AC = null; // the sound's audio context, made at the first beep
 
 function beep() {
   if (!D.settings.sound) return;
@@ -452,7 +422,7 @@ function wireSales() {
   $("cats").addEventListener("click", function (e) {
     var chip = e.target.closest("[data-c]");
     if (!chip) return;
-    CAT = chip.getAttribute("data-c");
+    setCategory(chip.getAttribute("data-c"));
     drawSales();
   });
   $("tiles").addEventListener("click", function (e) {

@@ -3,10 +3,7 @@
 // types fast and ends with Enter, so it takes the same road. F2, F3 and F4 press the cash, card
 // and app buttons; Esc drops a partly typed code.
 
-var CODE = "";
-var MAX_CODE = 32;
 var FKEYS = { F2: "cash", F3: "card", F4: "app" };
-var AMOUNT = /^(?:\d+\.?\d*|\.\d+)$/;
 var CODE_CHAR = /^[\p{L}\p{Nd}.]$/u;
 
 function drawCode() {
@@ -30,12 +27,11 @@ function keysAreOurs() {
   return !isField(document.activeElement);
 }
 
-// The product with the code, else a number as a free amount, else a message. A number longer
-// than the keypad takes (an unknown barcode, say) is no amount the seller meant.
+// The product with the code, else a number as a free amount (Core.codeSale), else a message.
 function sellCode(typed) {
-  var p = Core.cleanCode(typed) === typed && typed.length <= MAX_CODE ? Core.byCode(D.products, typed) : null;
-  if (p) addProduct(p.id);
-  else if (AMOUNT.test(typed) && typed.length <= 9) addFree(Core.r2(parseFloat(typed)));
+  var sells = Core.codeSale(D.products, typed);
+  if (sells && sells.product) addProduct(sells.product.id);
+  else if (sells) addFree(sells.amount);
   else Base.toast("לא נמצא מוצר עם הקוד " + typed, null, true);
 }
 
@@ -43,19 +39,19 @@ function onCodeKey(e) {
   if (e.ctrlKey || e.altKey || e.metaKey || !keysAreOurs()) return;
   var k = e.key;
   if (FKEYS[k]) {
-    CODE = "";
+    setCode("");
     drawCode();
     pay(FKEYS[k]);
   } else if (k === "Enter" && CODE !== "") {
     var typed = CODE;
-    CODE = "";
+    setCode("");
     drawCode();
     sellCode(typed);
   } else if ((k === "Escape" || k === "Backspace") && CODE !== "") {
-    CODE = k === "Escape" ? "" : CODE.slice(0, -1);
+    setCode(k === "Escape" ? "" : CODE.slice(0, -1));
     drawCode();
-  } else if (CODE_CHAR.test(k) && CODE.length <= MAX_CODE) {
-    CODE += k;
+  } else if (CODE_CHAR.test(k) && CODE.length <= Core.MAX_CODE) {
+    setCode(CODE + k);
     drawCode();
   } else {
     return;

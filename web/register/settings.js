@@ -38,7 +38,7 @@ function saveBackupFile() {
 
 // A document that replaces the page's: restored, wiped or the sample. It reaches the disk at once.
 function replaceDocument(d) {
-  D = d;
+  setDocument(d);
   forgetUnsaved();
   save(true);
   draw();

@@ -1,20 +1,54 @@
-// The register page: its state, saving, tabs and the small helpers every pane uses. The files of
+// The register page's state and the small helpers every pane uses. The state is declared here
+// and changed through the few functions below it; the panes read it and draw. The document's
+// own changes (a sale, a void, a product edited) follow Core's rules on D. The files of
 // web/register/ are joined, in the order the build lists them, into the page's one script, which
 // the join makes strict as a whole.
 
 var $ = Base.$;
-var esc = Core.esc;
+var h = Core.h;
+var markup = Core.markup;
 var money = Core.money;
 
-var D = Core.blank();
-var CART = [];
-var DISC = 0;
-var CAT = "";
-var PAD = { v: "", run: null, pct: false };
-var RF = Core.today();
-var RT = RF;
-var saveT = 0;
-var AC = null;
+// ---- The state ----
+
+var D = Core.blank();   // the data document, as a save sends it
+var CART = [];          // the open cart's lines: { p, name, price, qty }
+var DISC = 0;           // the open cart's discount in shekels
+var WAIT = [];          // parked carts, oldest first: { ts, cart, disc }
+var SOLD = null;        // the last sale's confirmation: { text, change }, the change to hand back
+var CAT = "";           // the category chip that is on, "" for all
+var PAD = { v: "", run: null, pct: false }; // the keypad: what was typed, what takes it, whether % may be
+var CODE = "";          // a code typed or scanned on the sales screen, so far
+var RF = Core.today();  // the reports' range: its first day
+var RT = RF;            // and its last
+// The window (working_window.js): whether it works the register, and where its handover stands.
+var WORKING = false; // this window holds the register, and only then saves it
+var workStarted = false; // this page has loaded the register: it must reload to work again
+var letGo = null;        // lets go of the held lock
+var handingOver = false; // saving what this window has before it lets go
+var asked = false;       // this window asked the working one to let go
+var answered = false;    // and the working window said that it does
+var queued = null;       // aborts this window's place in line for the lock
+
+// A document that the page works on from now: the stored one, a restored or a wiped one, the sample.
+function setDocument(d) { D = d; }
+
+// The open cart and its discount; an empty cart carries none.
+function setCart(lines, disc) {
+  CART = lines;
+  DISC = lines.length ? disc : 0;
+}
+
+function setDiscount(v) { DISC = CART.length ? v : 0; }
+function setWaiting(list) { WAIT = list; }
+function setSold(s) { SOLD = s; }
+function setCategory(c) { CAT = c; }
+function setPad(p) { PAD = p; }
+function setCode(text) { CODE = text; }
+function setRange(from, to) {
+  RF = from;
+  RT = to;
+}
 
 // What a cart and a sale can hold: a sale keeps at most this many lines and this quantity of each,
 // so a cart beyond them would be stored as a sale that no longer matches what was paid.
@@ -23,237 +57,5 @@ var MAX_QTY = 9999;
 var MAX_PRODUCTS = 400;
 var MAX_GIVEN = 100000000;
 
-// An element's markup from a tag, attributes and inner markup. Attribute values are escaped
-// here; the inner markup is the caller's, already escaped.
-function h(tag, attrs, inner) {
-  var s = "<" + tag;
-  for (var k in attrs) {
-    var v = attrs[k];
-    if (v === false || v === null || v === undefined) continue;
-    s += " " + k + (v === true ? "" : '="' + esc(v) + '"');
-  }
-  return s + ">" + (inner === undefined ? "" : inner) + "</" + tag + ">";
-}
-
 function methodOf(key) { return Core.METHODS[key] || Core.METHODS.cash; }
 
-// ---- Saving ----
-//
-// A save sends the whole document. With a year of sales that is some 30 MB, and turning it into
-// text and then into UTF-8 in one go blocks the page for a third of a second. Sales change only
-// through their void flag and new ones are appended, so the sales are kept as blocks of
-// SAVE_BLOCK sales, each already encoded as a Blob; a save re-encodes only the blocks whose sales
-// changed and sends the Blobs joined, byte for byte what JSON.stringify(D) would give.
-var SAVE_BLOCK = 1000;
-var saveBlocks = []; // { sales: the records, voids: their flags at encoding, blob }
-
-function blockFor(k) {
-  var from = k * SAVE_BLOCK;
-  var to = Math.min(D.sales.length, from + SAVE_BLOCK);
-  var old = saveBlocks[k];
-  if (old && old.sales.length === to - from) {
-    var same = true;
-    for (var i = from; i < to && same; i++) {
-      var s = D.sales[i];
-      same = old.sales[i - from] === s && old.voids[i - from] === s.void;
-    }
-    if (same) return old.blob;
-  }
-  var sales = D.sales.slice(from, to);
-  var voids = sales.map(function (s) { return s.void; });
-  var text = sales.map(function (s) { return JSON.stringify(s); }).join(",");
-  saveBlocks[k] = { sales: sales, voids: voids, blob: new Blob([text]) };
-  return saveBlocks[k].blob;
-}
-
-// After a load the blocks are encoded ahead in slices of about ENCODE_SLICE ms, in the page's idle
-// moments (or after ENCODE_WAIT ms without one), so that no save, the first one included, has
-// more to encode than the blocks that changed; a save waits for the slices (sendSave). A block
-// that changes meanwhile is encoded again by the save that finds it so.
-var ENCODE_SLICE = 20;
-var ENCODE_WAIT = 100;
-var encodingAhead = false;
-
-function encodeAhead() {
-  var k = 0;
-  encodingAhead = true;
-  function slice() {
-    var n = Math.ceil(D.sales.length / SAVE_BLOCK);
-    var begun = performance.now();
-    while (k < n) {
-      blockFor(k++);
-      if (performance.now() - begun >= ENCODE_SLICE) break;
-    }
-    if (k < n) return window.requestIdleCallback(slice, { timeout: ENCODE_WAIT });
-    for (var g = 0; g < Math.ceil(n / SAVE_GROUP); g++) groupFor(g, n);
-    encodingAhead = false;
-  }
-  window.requestIdleCallback(slice, { timeout: ENCODE_WAIT });
-}
-
-// Joining a Blob costs for each of its parts, so the blocks are joined in groups of SAVE_GROUP,
-// each kept as one Blob while its blocks stay the same.
-var SAVE_GROUP = 10;
-var saveGroups = []; // { blobs: its blocks' Blobs, blob: them joined }
-
-function groupFor(g, n) {
-  var blobs = [];
-  for (var k = g * SAVE_GROUP; k < Math.min(n, (g + 1) * SAVE_GROUP); k++) blobs.push(blockFor(k));
-  var old = saveGroups[g];
-  if (old && old.blobs.length === blobs.length && old.blobs.every(function (b, i) { return b === blobs[i]; })) return old.blob;
-  var parts = [];
-  blobs.forEach(function (b, i) { parts.push(i > 0 ? "," : "", b); });
-  saveGroups[g] = { blobs: blobs, blob: new Blob(parts) };
-  return saveGroups[g].blob;
-}
-
-// The document as the body of a save: a Blob of the JSON text of D.
-function documentBody() {
-  var n = Math.ceil(D.sales.length / SAVE_BLOCK);
-  var groups = Math.ceil(n / SAVE_GROUP);
-  saveBlocks.length = Math.min(saveBlocks.length, n);
-  saveGroups.length = Math.min(saveGroups.length, groups);
-  var parts = ['{"products":' + JSON.stringify(D.products) + ',"sales":['];
-  for (var g = 0; g < groups; g++) {
-    if (g > 0) parts.push(",");
-    parts.push(groupFor(g, n));
-  }
-  parts.push('],"settings":' + JSON.stringify(D.settings) + "}");
-  return new Blob(parts, { type: "application/json" });
-}
-
-// keepalive lets a call outlive its window, but only for a body of at most 64 KiB.
-var KEEPALIVE_MAX = 65536;
-
-// The call of a whole-state save; a window that is closing sends it with keepalive when its
-// `bytes` allow.
-function postInit(body, bytes, closing) {
-  var init = { method: "POST", headers: { "X-Token": TOKEN, "Content-Type": "application/json" }, body: body };
-  if (closing && bytes <= KEEPALIVE_MAX) init.keepalive = true;
-  return init;
-}
-
-// Calls that each store a whole state ("/api/data", "/api/draft") go one at a time: two in flight
-// could reach the disk in the other order and put back an older state. A change made meanwhile
-// goes in one more call once the first is answered; a window that is closing sends at once.
-// `start` makes one call and gives its promise, which never fails, or null when there is nothing
-// to send. `idle()` gives a promise of the moment when nothing is in flight or waiting.
-function oneAtATime(start) {
-  var inFlight = null;
-  var waiters = [];
-  function settled() {
-    if (inFlight || calls.again) return;
-    var done = waiters;
-    waiters = [];
-    done.forEach(function (resolve) { resolve(); });
-  }
-  var calls = {
-    again: false,
-    send: function (closing) {
-      if (inFlight && !closing) {
-        calls.again = true;
-        return;
-      }
-      calls.again = false;
-      var call = start(closing);
-      if (!call) return settled();
-      inFlight = call;
-      call.then(function () {
-        if (inFlight !== call) return;
-        inFlight = null;
-        if (calls.again) calls.send(false);
-        settled();
-      });
-    },
-    idle: function () {
-      return new Promise(function (resolve) {
-        waiters.push(resolve);
-        settled();
-      });
-    },
-  };
-  return calls;
-}
-
-// Only the window that works the register saves it (windows.js).
-var saves = oneAtATime(function (closing) {
-  return whileWorking(closing, function () { return sendDocument(closing); });
-});
-
-function sendDocument(closing) {
-  var body = documentBody();
-  var upTo = changeMark;
-  var large = tooLarge(body);
-  if (large) {
-    saveFailed(large);
-    // Moving old months out is what makes the document fit again; its run saves when it is done.
-    archiveWhenFull();
-    return null;
-  }
-  return Base.send("/api/data", postInit(body, body.size, closing)).then(function () {
-    savedUpTo(upTo);
-    archiveWhenFull();
-  }, saveFailed);
-}
-
-function sendSave(closing) {
-  clearTimeout(saveT);
-  if (encodingAhead && !closing) {
-    saveT = setTimeout(function () { sendSave(false); }, ENCODE_SLICE);
-    return;
-  }
-  saveT = 0;
-  clearTimeout(retryT);
-  retryT = 0;
-  saves.send(closing);
-}
-
-// `now` sends in the next task rather than this one: the change is drawn first, and a window
-// closed in between still sends it from its page-hide.
-function save(now) {
-  markChange();
-  clearTimeout(saveT);
-  saveT = setTimeout(function () { sendSave(false); }, now ? 0 : 300);
-}
-
-// A window that goes away takes its timers with it: what is waiting is sent now, and a save that
-// failed is tried once more.
-window.addEventListener("pagehide", function () {
-  if (saveT || saves.again || retryT) sendSave(true);
-});
-
-// ---- Tabs ----
-
-function currentTab() {
-  var on = document.querySelector('input[name="tab"]:checked');
-  return on ? on.value : "pos";
-}
-
-function showPane(t) {
-  var panes = document.querySelectorAll(".pane");
-  for (var i = 0; i < panes.length; i++) panes[i].hidden = panes[i].getAttribute("data-p") !== t;
-}
-
-function tab(t) {
-  var radio = document.querySelector('input[name="tab"][value="' + t + '"]');
-  if (radio) radio.checked = true;
-  showPane(currentTab());
-  draw();
-}
-
-function draw() {
-  var t = currentTab();
-  if (t === "pos") drawSales();
-  else if (t === "pr") drawProducts();
-  else if (t === "rep") drawReports();
-  else drawSettings();
-}
-
-function folder() {
-  Base.api("/api/folder", {}).catch(function () {});
-}
-
-// The message after a file was written into the output folder, with its folder button.
-function savedInFolder(what) {
-  Base.toast(what + ' נשמר בתיקייה "מסמכים\\' + "__TITLE__" + '".', [{ label: "📁 לתיקייה", run: folder }]);
-}

@@ -2,7 +2,6 @@
 // parked carts are kept in the draft ("/api/draft"), apart from the data document, and come back
 // when the page starts again. The draft also keeps the sales that no save holds yet (unsaved.js).
 
-var WAIT = [];          // parked carts, oldest first: { ts, cart, disc }
 var draftT = 0;         // the pending draft save
 var draftReady = false; // the stored draft has been read; before that, saving would wipe it
 var draftSent = null;   // the text of the last draft written (or read), so a redraw sends nothing
@@ -48,10 +47,9 @@ function restoreDraft(stored) {
   draftReady = true;
   var d = Core.draft(stored);
   if (!d) return;
-  WAIT = d.waiting;
+  setWaiting(d.waiting);
   if (d.cart.length && !CART.length) {
-    CART = d.cart;
-    DISC = d.disc;
+    setCart(d.cart, d.disc);
     Base.toast("הסל שהיה פתוח חזר");
   }
   draftSent = draftText();
@@ -68,8 +66,7 @@ function parkCart() {
     return;
   }
   WAIT.push({ ts: Date.now(), cart: CART, disc: DISC });
-  CART = [];
-  DISC = 0;
+  setCart([], 0);
   drawCart();
 }
 
@@ -79,17 +76,16 @@ function resumeCart(i) {
   if (!w) return;
   WAIT.splice(i, 1);
   if (CART.length) WAIT.push({ ts: Date.now(), cart: CART, disc: DISC });
-  CART = w.cart;
-  DISC = w.disc;
+  setCart(w.cart, w.disc);
   drawCart();
 }
 
 function drawWaiting() {
   $("waitBtn").disabled = CART.length === 0;
-  $("waits").innerHTML = WAIT.map(function (w, i) {
+  $("waits").innerHTML = markup(WAIT.map(function (w, i) {
     var label = "⏸ " + Core.tShow(w.ts) + " · " + money(Core.cartTotal(w.cart, w.disc).total);
-    return h("button", { type: "button", class: "chip wchip", "data-w": i, title: "להחזיר את הסל" }, esc(label));
-  }).join("");
+    return h("button", { type: "button", class: "chip wchip", "data-w": i, title: "להחזיר את הסל" }, label);
+  }));
 }
 
 // The hook of drawCart: every change of the cart passes here.

@@ -6,7 +6,6 @@
 // again: to work once more it reloads, which reads the register from the disk.
 
 var REGISTER = "register";
-var WORKING = false; // this window holds the register, and only then saves it
 var HANDOVER = typeof BroadcastChannel === "function" ? new BroadcastChannel("plim-" + document.documentElement.getAttribute("data-app")) : null;
 var TAKE = "plim-take"; // set in this tab's session for the page that follows a "לעבוד כאן"
 
@@ -17,13 +16,6 @@ var LET_GO_MS = 20000;
 // A lock that came free without a handover belonged to a window that closed: its last save and
 // draft, sent as it went, get this long to reach the disk before the register is read.
 var CLOSED_MS = 1000;
-
-var workStarted = false; // this page has loaded the register: it must reload to work again
-var letGo = null;        // lets go of the held lock
-var handingOver = false; // saving what this window has before it lets go
-var asked = false;       // this window asked the working one to let go
-var answered = false;    // and the working window said that it does
-var queued = null;       // aborts this window's place in line for the lock
 
 function locksAt() { return typeof navigator.locks === "object" && navigator.locks !== null; }
 
