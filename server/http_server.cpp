@@ -249,6 +249,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void readChunks() {
     if (parser_->is_done()) return bodyRead(true);
+    // The parser reads only as much as the connection's buffer has room for, and that room is a
+    // header's: without this, a chunk of a megabyte would come in two thousand reads, each a
+    // round trip through the system (under wine through its server, at a millisecond or more).
+    buffer_.reserve(kScratch);
     auto& body = parser_->get().body();
     if (keepsBody_) {
       if (filled_ == req_.body.size()) {
@@ -299,6 +303,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // as a whole value then, and the connection is closed after the reply.
   void bodyRead(bool whole) {
     scratch_ = {};
+    // An idle connection keeps no more room than the bytes already in hand.
+    buffer_.shrink_to_fit();
     if (keepsBody_) resizeBody(std::min(filled_, kBodyCap));
     req_.bodyCut = !whole;
     bodyWhole_ = whole;
