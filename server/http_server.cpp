@@ -167,7 +167,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     Admission admission = server_.handler->admit(req_);
     if (admission.refusal) return refuse(std::move(*admission.refusal));
     keepsBody_ = admission.keepsBody;
-    watch_.emplace(keepsBody_ && admission.checksJsonBody);
+    watch_.emplace(keepsBody_ && admission.checksJsonBody, *server_.workers);
     setIdle(!keepsBody_);
     readBody();
   }
@@ -413,8 +413,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   beast::flat_buffer buffer_;
   std::optional<RequestParser> parser_;
   Request req_;
-  // Reads req_.body on a thread of its own while the body arrives: declared after req_, so that
-  // it ends before req_ goes.
+  // Reads req_.body on the workers while the body arrives: declared after req_, so that it lets
+  // go of it before req_ goes.
   std::optional<JsonBodyWatch> watch_;
   http::response<http::string_body> response_;
   asio::steady_timer handlerDeadline_;

@@ -35,6 +35,24 @@ test('a lost hand-over is answered 503 in time, and the next request is served',
   }
 });
 
+test('a large body whose check is lost on its way is checked at its end: saved whole, in time', async () => {
+  // Hand-over 1 is the window's opening at start, 2 the page; 3 is the check of the body once a
+  // megabyte of it is in, and 4 its handler.
+  const plim = await startPlim({ browser: 'none', bin: 'plim-losejobs', env: { PLIM_LOSE_JOBS: '3' } });
+  try {
+    const doc = { sales: Array.from({ length: 100000 }, (_, i) => ({ id: `s${i}`, price: 12.5 })) };
+    assert.ok(JSON.stringify(doc).length > 2 << 20);
+    const start = Date.now();
+    const saved = await plim.api('/api/data', doc);
+    const waited = Date.now() - start;
+    assert.equal(saved.status, 200, saved.body);
+    assert.ok(waited < SHORT.handlerMs, `answered after ${waited} ms`);
+    assert.deepEqual((await plim.api('/api/state')).json.data, doc);
+  } finally {
+    await plim.stop();
+  }
+});
+
 test('with no thread start ever running, a print opens its window and a quit ends the program', async () => {
   const plim = await startPlim({ browser: 'stub', bin: 'plim-losejobs', env: { PLIM_LOSE_THREADS: '1' } });
   try {
