@@ -7,6 +7,7 @@
 #include "app/limits.h"
 #include "app/openers.h"
 #include "app/routes.h"
+#include "app/tasks.h"
 #include "app/watch.h"
 #include "platform/hex.h"
 #include "platform/platform.h"
@@ -93,10 +94,7 @@ void run() {
   auto listener = takeAddress();
   if (!listener) return;
   platform::returnLargeBlocks();
-  std::thread([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    openMain();
-  }).detach();
+  runLater(openMain, std::chrono::milliseconds(150));
   RootHandler root = handler([] { std::_Exit(0); });
   std::thread(watchWindows).detach();
   listener->serve(limits().connection, root);

@@ -1,11 +1,10 @@
 #include "app/open_routes.h"
 
 #include <chrono>
-#include <thread>
 
 #include "app/openers.h"
+#include "app/tasks.h"
 #include "platform/platform.h"
-#include "platform/thread.h"
 #include "server/identity.h"
 #include "site/link.h"
 #include "store/archive.h"
@@ -43,10 +42,7 @@ void goSite() { openBrowser(siteURL()); }
 
 ApiHandler apiQuit(std::function<void()> quit) {
   return [quit = std::move(quit)](const Request&) {
-    platform::startThread([quit] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      quit();
-    });
+    runLater(quit, std::chrono::milliseconds(300));
     return Answer::nothing();
   };
 }

@@ -2,6 +2,7 @@
 
 #include "app/open_routes.h"
 #include "app/openers.h"
+#include "app/tasks.h"
 #include "app/watch.h"
 #include "platform/platform.h"
 #include "print/docx.h"
@@ -34,7 +35,9 @@ PdfTools pdfTools() {
   return {std::move(browser), openFile, watchdog()};
 }
 
-void openPrintWindow(const std::string& address) { openApp(address, 1000, 800, true); }
+void openPrintWindow(const std::string& address) {
+  runLater([address] { openApp(address, 1000, 800, true); });
+}
 
 }  // namespace
 

@@ -1,6 +1,5 @@
 #include "print/jobs.h"
 
-#include "platform/thread.h"
 #include "print/job_request.h"
 #include "server/envelope.h"
 #include "server/identity.h"
@@ -33,8 +32,7 @@ ApiHandler apiPrint(OpenPath openWindow) {
     if (!job) return Error{kBadBody};
     auto id = addJob(std::move(job->data), std::move(job->parts));
     if (!id) return Error{kSaveFailed};
-    // The reply does not wait for the window, and nothing that happens to it is reported.
-    platform::startThread([openWindow, address = kitAddress(*id, true)] { openWindow(address); });
+    openWindow(kitAddress(*id, true));
     return Answer::nothing();
   };
 }

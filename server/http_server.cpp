@@ -167,7 +167,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     Admission admission = server_.handler->admit(req_);
     if (admission.refusal) return refuse(std::move(*admission.refusal));
     keepsBody_ = admission.keepsBody;
-    watch_.emplace(keepsBody_ && admission.checksJsonBody);
+    watch_.emplace(keepsBody_ && admission.checksJsonBody, *server_.workers);
     setIdle(!keepsBody_);
     readBody();
   }
@@ -249,6 +249,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void readChunks() {
     if (parser_->is_done()) return bodyRead(true);
+    // The parser reads only as much as the connection's buffer has room for, and that room is a
+    // header's: without this, a chunk of a megabyte would come in two thousand reads, each a
+    // round trip through the system (under wine through its server, at a millisecond or more).
+    buffer_.reserve(kScratch);
     auto& body = parser_->get().body();
     if (keepsBody_) {
       if (filled_ == req_.body.size()) {
@@ -299,6 +303,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // as a whole value then, and the connection is closed after the reply.
   void bodyRead(bool whole) {
     scratch_ = {};
+    // An idle connection keeps no more room than the bytes already in hand.
+    buffer_.shrink_to_fit();
     if (keepsBody_) resizeBody(std::min(filled_, kBodyCap));
     req_.bodyCut = !whole;
     bodyWhole_ = whole;
@@ -407,8 +413,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   beast::flat_buffer buffer_;
   std::optional<RequestParser> parser_;
   Request req_;
-  // Reads req_.body on a thread of its own while the body arrives: declared after req_, so that
-  // it ends before req_ goes.
+  // Reads req_.body on the workers while the body arrives: declared after req_, so that it lets
+  // go of it before req_ goes.
   std::optional<JsonBodyWatch> watch_;
   http::response<http::string_body> response_;
   asio::steady_timer handlerDeadline_;

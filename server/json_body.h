@@ -1,25 +1,29 @@
 #pragma once
 // Follows a request body while it arrives, for a route that reads the body as one JSON value, so
 // that the check is mostly done when the last byte is in rather than starting then. A large body
-// is checked on a thread of its own that trails the socket, and what is left when the last byte
-// is in is read in parts at the same time (rawjson::FirstValueReader::finish). The route asks for
-// it through its admission (Admission::checksJsonBody).
+// is checked on the server's threads as it trails the socket: each time bytes come while no check
+// is pending, one is handed over, and it reads on slice by slice for as long as there is more.
+// What is left when the last byte is in is read in parts at the same time
+// (rawjson::FirstValueReader::finish). The route asks for it through its admission
+// (Admission::checksJsonBody).
 //
-// The follower reads only bytes that the connection has handed over under the lock, after the
-// read that brought them completed, and never more than the last view it was handed; before the
+// The check reads only bytes that the connection has handed over under the lock, after the read
+// that brought them completed, and never more than the last view it was handed; before the
 // connection moves the buffer it takes that view back and waits until no slice of it is being read.
-#include <condition_variable>
+// A check handed over that never runs costs nothing but its share of the work: the finish reads
+// on from wherever the last slice stopped.
 #include <cstddef>
-#include <mutex>
+#include <memory>
 #include <string_view>
-#include <thread>
 
+#include "platform/thread.h"
 #include "server/http.h"
 #include "text/rawjson.h"
 
 class JsonBodyWatch {
  public:
-  explicit JsonBodyWatch(bool wanted) : wanted_(wanted) {}
+  // `workers`: where the checks of a large body run; they may outlive the watch.
+  JsonBodyWatch(bool wanted, platform::Workers& workers);
   ~JsonBodyWatch();
   JsonBodyWatch(const JsonBodyWatch&) = delete;
   JsonBodyWatch& operator=(const JsonBodyWatch&) = delete;
@@ -33,19 +37,10 @@ class JsonBodyWatch {
   void ended(Request& req);
 
  private:
-  void follow();
-  void stopFollowing();
+  struct Follow;  // shared with the checks handed over
 
   bool wanted_;
-  // The reader, and how much of the body it has been given, belong to the connection's thread
-  // until the follower starts and to the follower from then until it is joined.
-  rawjson::FirstValueReader reader_;
-  std::size_t given_ = 0;
-  std::thread follower_;
-  std::mutex lock_;               // guards received_, reading_ and ending_
-  std::condition_variable more_;  // received_ grew, or ending_ was set
-  std::condition_variable idle_;  // reading_ went false
-  std::string_view received_;     // the bytes handed over; empty while the buffer moves
-  bool reading_ = false;          // the follower is reading a slice of received_
-  bool ending_ = false;
+  platform::Workers& workers_;
+  std::shared_ptr<Follow> follow_;
+  bool handedOver_ = false;  // the reader belongs to the checks from then until ended()
 };

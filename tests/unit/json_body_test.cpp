@@ -1,13 +1,22 @@
 // The body check that trails a request body as it arrives, on the connection's thread for a small
-// body and on a thread of its own for a large one.
+// body and on the workers for a large one.
 #include "server/json_body.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 
 namespace {
+
+// Every hand-over to the workers is lost while it lives, as a thread that never runs loses it.
+struct HandOversLost {
+  HandOversLost() {
+    platform::setJobLoser([] { return true; });
+  }
+  ~HandOversLost() { platform::setJobLoser(nullptr); }
+};
 
 std::string document(std::size_t sales) {
   std::string text = "{\"sales\":[";
@@ -19,13 +28,14 @@ std::string document(std::size_t sales) {
   return text + "]}";
 }
 
-// What the watch records for `body` when it arrives `step` bytes at a time into a buffer that
-// moves as it grows, as a connection's does.
-CheckedBody watched(const std::string& body, std::size_t step) {
-  JsonBodyWatch watch(true);
+// What the watch records for `body` when it arrives in pieces of at most `step` bytes (of random
+// sizes with `random`) into a buffer that moves as it grows, as a connection's does.
+CheckedBody watched(const std::string& body, std::size_t step, std::mt19937* random = nullptr) {
+  platform::Workers workers(2);
+  JsonBodyWatch watch(true, workers);
   std::string buffer;
-  for (std::size_t at = 0; at < body.size(); at += step) {
-    const std::size_t n = std::min(step, body.size() - at);
+  for (std::size_t at = 0, n = 0; at < body.size(); at += n) {
+    n = std::min(random ? 1 + (*random)() % step : step, body.size() - at);
     if (buffer.capacity() < buffer.size() + n) watch.moving();
     buffer.append(body, at, n);
     watch.arrived(buffer);
@@ -37,9 +47,24 @@ CheckedBody watched(const std::string& body, std::size_t step) {
   return req.bodyJson;
 }
 
+void expectSameAsWhole(const std::string& body, const CheckedBody& found) {
+  const auto whole = rawjson::firstValue(body);
+  EXPECT_TRUE(found.checked);
+  ASSERT_EQ(found.value.has_value(), whole.has_value());
+  if (whole) {
+    EXPECT_EQ(found.value->begin, whole->begin);
+    EXPECT_EQ(found.value->end, whole->end);
+  }
+}
+
+const std::string& large() {
+  static const std::string text = document(40'000);  // several megabytes: checked on the workers
+  return text;
+}
+
 TEST(JsonBodyWatch, FindsTheSameValueAsReadingTheWholeBody) {
   const std::string small = document(10);
-  const std::string large = document(40'000);  // several megabytes: checked on a thread of its own
+  const std::string& large = ::large();
   ASSERT_GT(large.size(), 3u << 20);
   struct Case {
     std::string body;
@@ -55,19 +80,28 @@ TEST(JsonBodyWatch, FindsTheSameValueAsReadingTheWholeBody) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body.substr(0, 40) + "... " + std::to_string(c.body.size()) + " bytes");
-    const CheckedBody found = watched(c.body, c.step);
-    const auto whole = rawjson::firstValue(c.body);
-    EXPECT_TRUE(found.checked);
-    ASSERT_EQ(found.value.has_value(), whole.has_value());
-    if (whole) {
-      EXPECT_EQ(found.value->begin, whole->begin);
-      EXPECT_EQ(found.value->end, whole->end);
-    }
+    expectSameAsWhole(c.body, watched(c.body, c.step));
+    HandOversLost lost;
+    expectSameAsWhole(c.body, watched(c.body, c.step));
+  }
+}
+
+// Pieces of random sizes, and a fault at a random place or none, against one pass over the whole.
+TEST(JsonBodyWatch, AgreesWithOnePassOnRandomArrivals) {
+  std::mt19937 random(20240305);
+  for (int round = 0; round < 12; ++round) {
+    std::string body = large();
+    const std::size_t at = random() % body.size();
+    if (round % 3 == 0) body[at] = '\x01';  // broken
+    if (round % 3 == 1) body.resize(at);    // cut off; else whole
+    SCOPED_TRACE("round " + std::to_string(round) + ", at " + std::to_string(at));
+    expectSameAsWhole(body, watched(body, 200'000, &random));
   }
 }
 
 TEST(JsonBodyWatch, LeavesTheBodyUncheckedForOtherRoutes) {
-  JsonBodyWatch watch(false);
+  platform::Workers workers(1);
+  JsonBodyWatch watch(false, workers);
   const std::string body = document(10);
   watch.arrived(body);
   Request req;

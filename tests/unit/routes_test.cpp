@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
 #include <new>
 #include <system_error>
 
@@ -157,21 +160,21 @@ struct NoThreads {
   ~NoThreads() { platform::setThreadStarter(nullptr); }
 };
 
-TEST(Routes, ARouteThatCannotStartItsThreadFailsAndTheProgramGoesOn) {
+TEST(Routes, AQuitEndsTheProgramAMomentAfterItsReplyWithNoThreadToBeHad) {
   setAddr(47938);
-  bool quit = false;
-  RootHandler root = handler([&] { quit = true; });
+  auto quit = std::make_shared<std::promise<void>>();
+  std::future<void> quitting = quit->get_future();
+  RootHandler root = handler([quit] { quit->set_value(); });
   NoThreads noThreads;
-  for (std::string path : {"/api/print", "/api/quit"}) {
-    Request r = apiRequest("POST", sessionToken());
-    r.host = addr();
-    r.path = path;
-    r.body = R"({"data":{}})";
-    Reply reply = root(r);
-    EXPECT_EQ(reply.status, 400) << path;
-    EXPECT_EQ(reply.body, std::string("{\"error\":\"") + kSaveFailed + "\"}\n") << path;
-  }
-  EXPECT_FALSE(quit);
+  Request r = apiRequest("POST", sessionToken());
+  r.host = addr();
+  r.path = "/api/quit";
+  const auto asked = std::chrono::steady_clock::now();
+  Reply reply = root(r);
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body, "{\"ok\":true}\n");
+  ASSERT_EQ(quitting.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(300));
 }
 
 TEST(ReadBody, DecodesTheFirstValueWithMembersMatchedWithoutCase) {

@@ -1,0 +1,23 @@
+#include "app/tasks.h"
+
+#include <exception>
+#include <thread>
+
+#include "platform/thread.h"
+
+namespace {
+// Two, so that a window can open while a quit waits out its moment.
+constexpr std::size_t kTaskThreads = 2;
+}  // namespace
+
+void runLater(std::function<void()> task, std::chrono::milliseconds delay) {
+  static platform::Workers tasks(kTaskThreads);
+  tasks.post([task = std::move(task), delay] {
+    std::this_thread::sleep_for(delay);
+    try {
+      task();
+    } catch (const std::exception&) {
+      // Out of a resource: the window does not open, as when its program fails; the threads go on.
+    }
+  });
+}
