@@ -83,7 +83,8 @@ test('a file that cannot be written shows the program\'s failure as a bad messag
   const dirs = homeWith({ data });
   fs.mkdirSync(dirs.docs, { recursive: true });
   fs.writeFileSync(path.join(dirs.docs, 'Tavrelo'), 'a file where the output folder should be');
-  await onRegister({ dirs, clock: NOW }, async (reg) => {
+  const refused = /^request POST \/api\/(csv|docx): 400 \{"error":"(השמירה|שמירת קובץ ה-Word) לא הצליחה"\}$/;
+  await onRegister({ dirs, clock: NOW, allow: [refused] }, async (reg) => {
     const { page } = reg;
     await reg.tab('rep');
     for (const [button, failure] of [['#rCsv', 'השמירה לא הצליחה'], ['#rDoc', 'שמירת קובץ ה-Word לא הצליחה']]) {
