@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, test } from 'node:test';
 import { slack, waitFor } from './lib/harness.mjs';
-import { Core, closeBrowser, documentOf, homeWith, onRegister, product } from './lib/page.mjs';
+import { Core, closeBrowser, documentOf, homeWith, onRegister, product, refusal } from './lib/page.mjs';
 import { entries } from './lib/store.mjs';
 
 after(closeBrowser);
@@ -16,7 +16,7 @@ const FIRST = new Date(2024, 0, 1, 8, 0).getTime();
 const LONG = 120000 * slack;
 const COFFEE = product('cof', 'קפה', 8);
 // A month that has no archive file yet is answered "לא נמצא", which the page takes for no file.
-const NO_FILE_YET = /^request POST \/api\/archiveread: 400 \{"error":"לא נמצא"\}$/;
+const NO_FILE_YET = refusal('POST /api/archiveread', 400, 'לא נמצא');
 
 // `n` sales from January 2024 to the day before NOW, oldest first, each of `items` lines.
 function salesOf(n, items = 1) {

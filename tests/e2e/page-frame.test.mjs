@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { onRegister, closeBrowser, homeWith, documentOf, product, SIZES } from './lib/page.mjs';
+import { onRegister, refusal, closeBrowser, homeWith, documentOf, product, SIZES } from './lib/page.mjs';
 import { startSite, VERSION_PATH, ADS_PATH, json } from './lib/fakesite.mjs';
 import { waitFor } from './lib/harness.mjs';
 
@@ -97,7 +97,7 @@ test('failed calls show their messages: the state call and a save', async () => 
   // A "data.json" that is a folder cannot be replaced: the save fails, and says so.
   const dirs = homeWith({ data: undefined });
   fs.mkdirSync(path.join(dirs.config, 'DralenPlim', 'data.json'));
-  await onRegister({ dirs, allow: [/^request POST \/api\/data: 400 \{"error":"השמירה לא הצליחה"\}$/] }, async (reg) => {
+  await onRegister({ dirs, allow: [refusal('POST /api/data', 400, 'השמירה לא הצליחה')] }, async (reg) => {
     await reg.page.locator('#freeT').click();
     for (const k of ['1', '2']) await reg.page.keyboard.press(k);
     await reg.page.keyboard.press('Enter');

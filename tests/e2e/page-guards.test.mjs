@@ -203,7 +203,9 @@ test('🗑 deletes a product with a message whose "↩ החזרה" puts it back 
     const d = await reg.storedWhen((x) => x.products.length === 3);
     assert.deepEqual(d.products.map((p) => p.id), ['cof', 'tea', 'cake']);
 
-    // The offer lasts 12 s; then the product is gone for good.
+    // The offer lasts 12 s; then the product is gone for good. The page's clock stands still
+    // but for the runs below, however slowly the machine goes meanwhile.
+    await page.clock.pauseAt(await page.evaluate(() => Date.now()) + 1000);
     await page.locator('.prow[data-p="cof"] [data-x]').click();
     await page.clock.runFor(11900);
     assert.equal(await reg.toast(), 'המוצר "קפה" נמחק.');

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { closeBrowser, documentOf, homeWith, onRegister, product, SIZES } from './lib/page.mjs';
+import { closeBrowser, documentOf, homeWith, onRegister, product, refusal, SIZES } from './lib/page.mjs';
 import { waitFor } from './lib/harness.mjs';
 
 after(closeBrowser);
@@ -26,7 +26,7 @@ const sell = async (page, ids) => {
 const draftOf = (reg) => JSON.parse(fs.readFileSync(path.join(reg.plim.configDir, 'draft.json'), 'utf8'));
 
 // The program's refusal of a save that it could not write.
-const REFUSED = /^request POST \/api\/data: 400 \{"error":"השמירה לא הצליחה"\}$/;
+const REFUSED = refusal('POST /api/data', 400, 'השמירה לא הצליחה');
 
 // "data.json" becomes a folder, which no save can replace (so the page may see its saves
 // refused); `mend` puts the file back as it was.

@@ -126,7 +126,10 @@ test('a void in the other window stays voided, and its stock given back, after b
   // The first window, back at work, shows the sale voided: it read the register afresh.
   await takeOver(one, two);
   await one.locator('#last .lrow.v').waitFor();
-  assert.equal(await one.locator('#tiles [data-p="c"] .badge').innerText(), '20');
+  // The tiles are drawn again as the register comes: the count is read once one shows.
+  const badge = one.locator('#tiles [data-p="c"] .badge');
+  await waitFor(async () => /\d/.test(await badge.innerText()));
+  assert.equal(await badge.innerText(), '20');
   const d = await closeBoth(reg, one, two);
   assert.deepEqual([d.sales.length, d.sales[0].void, d.products[0].stock], [1, true, 20]);
 }));

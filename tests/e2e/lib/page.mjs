@@ -71,6 +71,7 @@ export class PageWatch {
     });
     page.on('response', (r) => {
       if (r.status() < 400) return;
+      // A page that goes before its answer is read leaves the line without the body.
       const read = r.text().catch(() => '').then((body) => this.note(`request ${where(r.request())}: ${r.status()} ${body.slice(0, 200).trim()}`.trim()));
       this.reading.add(read);
       read.finally(() => this.reading.delete(read));
@@ -93,6 +94,13 @@ export class PageWatch {
     }
     assert.deepEqual(this.errors, [], 'errors in the page');
   }
+}
+
+// The line of a request to `route` ("POST /api/data") that the program refused with `status` and
+// the error `message`, for allow(); its body may be unread.
+export function refusal(route, status, message) {
+  const quote = (s) => s.replace(/[.*+?^${}()|[\]\\/]/g, '\\$&');
+  return new RegExp(`^request ${quote(route)}: ${status}( ${quote(JSON.stringify({ error: message }))})?$`);
 }
 
 // The one way a test opens pages: a fresh browser context whose every page is watched (PageWatch);
