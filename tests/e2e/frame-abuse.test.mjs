@@ -5,10 +5,12 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
 import net from 'node:net';
-import { test } from 'node:test';
-import { chromium } from 'playwright-core';
+import { after, test } from 'node:test';
 import { PORT, sleep, startPlim, waitFor } from './lib/harness.mjs';
 import { connection, rawExchange } from './lib/instances.mjs';
+import { closeBrowser, inBrowser } from './lib/page.mjs';
+
+after(closeBrowser);
 
 const CAP = 41943040;
 const MiB = 1 << 20;
@@ -130,22 +132,22 @@ test('an absolute-form target is served as its path once its address passes the 
 // way when the reply has gone.
 test('a page that sends a body far past the cap still receives the reply', async () => {
   const plim = await startPlim({ browser: 'none' });
-  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium' });
   try {
-    const page = await browser.newPage();
-    await page.goto(`http://${plim.addr}/`);
-    const got = await page.evaluate(async ({ token, size }) => {
-      const body = '{"id":"x"}' + ' '.repeat(size - 10);
-      try {
-        const res = await fetch('/api/adseen', { method: 'POST', headers: { 'X-Token': token }, body });
-        return `${res.status} ${await res.text()}`;
-      } catch (e) {
-        return String(e);
-      }
-    }, { token: plim.token, size: 100 * MiB });
-    assert.equal(got, '200 {"ok":true}\n');
+    await inBrowser({}, async ({ context }) => {
+      const page = await context.newPage();
+      await page.goto(`http://${plim.addr}/`);
+      const got = await page.evaluate(async ({ token, size }) => {
+        const body = '{"id":"x"}' + ' '.repeat(size - 10);
+        try {
+          const res = await fetch('/api/adseen', { method: 'POST', headers: { 'X-Token': token }, body });
+          return `${res.status} ${await res.text()}`;
+        } catch (e) {
+          return String(e);
+        }
+      }, { token: plim.token, size: 100 * MiB });
+      assert.equal(got, '200 {"ok":true}\n');
+    });
   } finally {
-    await browser.close();
     await plim.stop();
   }
 });

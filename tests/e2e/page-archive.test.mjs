@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, test } from 'node:test';
 import { slack, waitFor } from './lib/harness.mjs';
-import { Core, closeBrowser, documentOf, openRegister, product } from './lib/page.mjs';
+import { Core, closeBrowser, documentOf, homeWith, onRegister, product, refusal } from './lib/page.mjs';
 import { entries } from './lib/store.mjs';
 
 after(closeBrowser);
@@ -15,6 +15,8 @@ const NOW = new Date(2025, 2, 10, 12, 0);
 const FIRST = new Date(2024, 0, 1, 8, 0).getTime();
 const LONG = 120000 * slack;
 const COFFEE = product('cof', 'קפה', 8);
+// A month that has no archive file yet is answered "לא נמצא", which the page takes for no file.
+const NO_FILE_YET = refusal('POST /api/archiveread', 400, 'לא נמצא');
 
 // `n` sales from January 2024 to the day before NOW, oldest first, each of `items` lines.
 function salesOf(n, items = 1) {
@@ -65,8 +67,7 @@ const counted = (sales) => new Set(sales.filter((s) => !s.void).map((s) => s.id)
 
 test('a register of 100,050 sales moves its old months to the archive and takes one more: all 100,051 on disk, all in the report', { timeout: 600000 }, async () => {
   const sales = salesOf(100050);
-  const reg = await openRegister({ data: documentOf({ products: [COFFEE], sales }), clock: NOW });
-  try {
+  await onRegister({ data: documentOf({ products: [COFFEE], sales }), clock: NOW, allow: [NO_FILE_YET] }, async (reg) => {
     const told = await archivedMessage(reg);
     assert.match(told, /מכירות מהחודשים ינואר 2024 עד/);
     assert.match(told, /"מסמכים\\Tavrelo\\ארכיון"/);
@@ -84,9 +85,7 @@ test('a register of 100,050 sales moves its old months to the archive and takes 
     const all = await reportCount(reg, '2024-01-01', '2025-03-10');
     assert.equal(all, counted(disk.live.concat(disk.archived)));
     assert.deepEqual(reg.errors, []);
-  } finally {
-    await reg.close();
-  }
+  });
 });
 
 // 3 KB under the 40 MiB of one save: sales of eight lines, the last few padded with a note.
@@ -106,8 +105,7 @@ function nearTheCap() {
 
 test('a register 3 KB under the limit of one save takes ten more sales, and after a reload every sale is on disk', { timeout: 600000 }, async () => {
   const d = nearTheCap();
-  const reg = await openRegister({ data: d, clock: NOW });
-  try {
+  await onRegister({ data: d, clock: NOW, allow: [NO_FILE_YET] }, async (reg) => {
     await archivedMessage(reg);
     for (let i = 0; i < 10; i++) await sell(reg);
     await reg.storedWhen((x) => x.sales.filter((s) => !s.id.startsWith('s')).length === 10, LONG);
@@ -117,30 +115,29 @@ test('a register 3 KB under the limit of one save takes ten more sales, and afte
     assert.equal(disk.ids.size, d.sales.length + 10);
     assert.equal(disk.all, d.sales.length + 10);
     assert.deepEqual(reg.errors, []);
-  } finally {
-    await reg.close();
-  }
+  });
 });
 
 test('a kill of the program while it archives loses no sale and counts none twice', { timeout: 600000 }, async () => {
   const sales = salesOf(60000);
-  let reg = await openRegister({ data: documentOf({ products: [COFFEE], sales }), clock: NOW });
-  const { dirs } = reg.plim;
+  const dirs = homeWith({ data: documentOf({ products: [COFFEE], sales }) });
   // Killed once a few months are written and before the live document has dropped them.
   const writes = 1 + Math.floor(Math.random() * 4);
-  let seen = 0;
-  await new Promise((resolve) => {
-    reg.page.on('requestfinished', (r) => {
-      if (r.url().endsWith('/api/archivewrite') && ++seen === writes) resolve();
+  await onRegister({ dirs, clock: NOW, allow: [NO_FILE_YET] }, async (reg) => {
+    let seen = 0;
+    await new Promise((resolve) => {
+      reg.page.on('requestfinished', (r) => {
+        if (r.url().endsWith('/api/archivewrite') && ++seen === writes) resolve();
+      });
     });
+    // Killed on purpose: what the page asks from now on goes unanswered.
+    reg.allow(/^request /);
+    reg.plim.proc.kill('SIGKILL');
   });
-  reg.plim.proc.kill('SIGKILL');
-  await reg.close();
   const cut = fs.readdirSync(path.join(dirs.docs, 'Tavrelo', 'ארכיון')).filter((n) => n.endsWith('.plim'));
   assert.ok(cut.length >= writes, `${cut.length} months written before the kill`);
 
-  reg = await openRegister({ dirs, clock: NOW });
-  try {
+  await onRegister({ dirs, clock: NOW, allow: [NO_FILE_YET] }, async (reg) => {
     await archivedMessage(reg);
     await reg.storedWhen((d) => d.sales.length < 60000, LONG);
     const disk = onDisk(reg);
@@ -148,22 +145,19 @@ test('a kill of the program while it archives loses no sale and counts none twic
     assert.equal(disk.all, 60000, 'each sale in one place once the run is done again');
     assert.equal(await reportCount(reg, '2024-01-01', '2025-03-10'), counted(sales));
     assert.deepEqual(reg.errors, []);
-  } finally {
-    await reg.close();
-  }
+  });
 });
 
 test("a year's CSV is byte for byte the same before and after its months moved to the archive", { timeout: 600000 }, async () => {
   const sales = salesOf(49996);
-  const reg = await openRegister({ data: documentOf({ products: [COFFEE], sales }), clock: NOW });
-  const csv = async (name) => {
-    await reportCount(reg, '2024-01-01', '2024-12-31');
-    await reg.page.locator('#rCsv').click();
-    const file = path.join(reg.plim.outputDir, name);
-    await waitFor(() => fs.existsSync(file), { timeout: LONG });
-    return fs.readFileSync(file);
-  };
-  try {
+  await onRegister({ data: documentOf({ products: [COFFEE], sales }), clock: NOW, allow: [NO_FILE_YET] }, async (reg) => {
+    const csv = async (name) => {
+      await reportCount(reg, '2024-01-01', '2024-12-31');
+      await reg.page.locator('#rCsv').click();
+      const file = path.join(reg.plim.outputDir, name);
+      await waitFor(() => fs.existsSync(file), { timeout: LONG });
+      return fs.readFileSync(file);
+    };
     const before = await csv('מכירות 1.1.2024 עד 31.12.2024.csv');
     await reg.tab('pos');
     for (let i = 0; i < 5; i++) await sell(reg);
@@ -174,15 +168,12 @@ test("a year's CSV is byte for byte the same before and after its months moved t
     assert.ok(before.length > 1000000);
     assert.ok(afterwards.equals(before), 'the same bytes');
     assert.deepEqual(reg.errors, []);
-  } finally {
-    await reg.close();
-  }
+  });
 });
 
 test("other registers' files join a report read-only, a line each", { timeout: 120000 }, async () => {
   const mine = documentOf({ products: [COFFEE], sales: salesOf(300), settings: { name: 'הדוכן של דנה' } });
-  const reg = await openRegister({ data: mine, clock: NOW });
-  try {
+  await onRegister({ data: mine, clock: NOW, allow: [NO_FILE_YET] }, async (reg) => {
     const other = documentOf({ settings: { name: 'דוכן הספרים' },
       sales: salesOf(120).map((s) => ({ ...s, id: 'b' + s.id, total: s.total * 2 })) });
     const file = path.join(reg.plim.dirs.root, 'דוכן הספרים.plim');
@@ -203,7 +194,5 @@ test("other registers' files join a report read-only, a line each", { timeout: 1
     const stored = await reg.storedWhen((d) => d.sales.length === before.sales.length + 1);
     assert.ok(!stored.sales.some((s) => s.id.startsWith('b')));
     assert.deepEqual(reg.errors, []);
-  } finally {
-    await reg.close();
-  }
+  });
 });

@@ -3,7 +3,7 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { openRegister, closeBrowser, homeWith } from './lib/page.mjs';
+import { onRegister, closeBrowser, homeWith } from './lib/page.mjs';
 import { stallHome } from './lib/stall.mjs';
 import { axeFindings } from './lib/axe.mjs';
 
@@ -12,27 +12,23 @@ after(closeBrowser);
 const AT = new Date(2024, 2, 5, 11, 0).getTime();
 
 test('the first start: the terms over an empty register', async () => {
-  const reg = await openRegister({ dirs: homeWith({ accepted: false }), clock: AT });
-  try {
+  await onRegister({ dirs: homeWith({ accepted: false }), clock: AT }, async (reg) => {
     await reg.page.locator('#about').waitFor();
     assert.deepEqual(await axeFindings(reg.page), []);
-  } finally {
-    await reg.close();
-  }
+  });
 });
 
 test('every pane and dialog of a full stall', async () => {
-  const reg = await openRegister({ dirs: stallHome(AT), clock: AT });
-  const { page } = reg;
-  const dialog = async (name, openIt, id) => {
-    await openIt();
-    await page.locator(`#${id}`).waitFor();
-    assert.deepEqual(await axeFindings(page), [], name);
-    await reg.shot(`axe-${id}`);
-    await page.keyboard.press('Escape');
-    await page.locator(`#${id}`).waitFor({ state: 'hidden' });
-  };
-  try {
+  await onRegister({ dirs: stallHome(AT), clock: AT }, async (reg) => {
+    const { page } = reg;
+    const dialog = async (name, openIt, id) => {
+      await openIt();
+      await page.locator(`#${id}`).waitFor();
+      assert.deepEqual(await axeFindings(page), [], name);
+      await reg.shot(`axe-${id}`);
+      await page.keyboard.press('Escape');
+      await page.locator(`#${id}`).waitFor({ state: 'hidden' });
+    };
     await page.locator('#items .ci').first().waitFor();
     await dialog('cash', () => page.locator('[data-m="cash"]').click(), 'cashDlg');
     await dialog('discount keypad', () => page.locator('#discBtn').click(), 'padDlg');
@@ -48,8 +44,6 @@ test('every pane and dialog of a full stall', async () => {
       assert.deepEqual(await axeFindings(page), [], pane);
     }
     assert.deepEqual(reg.errors, []);
-  } finally {
-    await reg.close();
-  }
+  });
 });
 

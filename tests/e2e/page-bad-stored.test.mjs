@@ -5,7 +5,7 @@ import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, test } from 'node:test';
-import { closeBrowser, documentOf, homeWith, openRegister, product } from './lib/page.mjs';
+import { closeBrowser, documentOf, homeWith, onRegister, product } from './lib/page.mjs';
 
 after(closeBrowser);
 
@@ -46,10 +46,9 @@ test('the page loads bad and huge stored documents without a script error and sa
       const config = path.join(dirs.config, 'DralenPlim');
       fs.writeFileSync(path.join(config, 'prefs.json'), prefs);
       const before = { data: digest(path.join(config, 'data.json')), prefs: digest(path.join(config, 'prefs.json')) };
-      const reg = await openRegister({ dirs, clock: NOW });
-      const saves = [];
-      reg.page.on('request', (r) => { if (r.url().endsWith('/api/data')) saves.push(r.url()); });
-      try {
+      await onRegister({ dirs, clock: NOW }, async (reg) => {
+        const saves = [];
+        reg.page.on('request', (r) => { if (r.url().endsWith('/api/data')) saves.push(r.url()); });
         await reg.page.clock.runFor(5000);
         assert.deepEqual(reg.errors, [], 'no script error');
         assert.equal(await reg.page.locator('#tiles [data-p]').count(), tiles);
@@ -57,9 +56,7 @@ test('the page loads bad and huge stored documents without a script error and sa
         assert.equal(digest(path.join(config, 'data.json')), before.data, 'data.json untouched');
         if (!prefs.startsWith('{"accepted":true')) assert.equal(await reg.page.locator('#about').isVisible(), true, 'the terms are asked again');
         else assert.equal(digest(path.join(config, 'prefs.json')), before.prefs);
-      } finally {
-        await reg.close();
-      }
+      });
     });
   }
 });

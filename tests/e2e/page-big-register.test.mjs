@@ -4,7 +4,7 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { openRegister, closeBrowser, Core } from './lib/page.mjs';
+import { onRegister, closeBrowser, Core } from './lib/page.mjs';
 
 after(closeBrowser);
 
@@ -27,13 +27,12 @@ function registerOfSales(count) {
 test('20 sales in a row on a register of 20,000 are each saved and all in data.json', async () => {
   const data = registerOfSales(20000);
   assert.ok(JSON.stringify(data).length > 2 ** 21, 'a document well past the first megabyte');
-  const reg = await openRegister({ data, clock: NOW });
-  const { page } = reg;
-  const saves = [];
-  page.on('response', (r) => { if (r.url().endsWith('/api/data')) saves.push(r.status()); });
-  page.on('requestfailed', (r) => { if (r.url().endsWith('/api/data')) saves.push('failed'); });
-  const saved = () => page.waitForResponse((r) => r.url().endsWith('/api/data'));
-  try {
+  await onRegister({ data, clock: NOW }, async (reg) => {
+    const { page } = reg;
+    const saves = [];
+    page.on('response', (r) => { if (r.url().endsWith('/api/data')) saves.push(r.status()); });
+    page.on('requestfailed', (r) => { if (r.url().endsWith('/api/data')) saves.push('failed'); });
+    const saved = () => page.waitForResponse((r) => r.url().endsWith('/api/data'));
     const tile = page.locator(`.tile[data-p="${data.products[0].id}"]`);
     // Ten, each waiting for its own save; then ten as fast as a seller goes.
     for (let i = 0; i < 20; i++) {
@@ -53,7 +52,5 @@ test('20 sales in a row on a register of 20,000 are each saved and all in data.j
     assert.equal(await page.locator('#tdN').innerText(), '20 מכירות');
     await reg.shot('big-register-after-20-sales');
     assert.deepEqual(reg.errors, []);
-  } finally {
-    await reg.close();
-  }
+  });
 });

@@ -3,7 +3,7 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { closeBrowser, documentOf, openRegister, product } from './lib/page.mjs';
+import { closeBrowser, documentOf, onRegister, product } from './lib/page.mjs';
 import { waitFor } from './lib/harness.mjs';
 
 after(closeBrowser);
@@ -36,65 +36,65 @@ async function printedCount(reg, jobsBefore) {
   return { rows, text };
 }
 
-test('the count shows short, over or exact, and goes into the printed and PDF day report', async (t) => {
-  const reg = await openRegister({ data: DAY, clock: AT });
-  t.after(() => reg.close());
-  const { page } = reg;
-  await page.locator('#zBtn').click();
-  await page.locator('#zDlg').waitFor();
-  assert.equal(await page.locator('#zText').textContent(),
-    'היום: 2 מכירות, 69 ₪. במזומן: 29 ₪ (ועם קופת הפתיחה: 129 ₪).');
-  assert.equal(await page.locator('#zDlg label').innerText(), 'כמה ספרתי בקופה? ₪');
-  assert.equal(await page.locator('#zLine').textContent(), '');
+test('the count shows short, over or exact, and goes into the printed and PDF day report', async () => {
+  await onRegister({ data: DAY, clock: AT }, async (reg) => {
+    const { page } = reg;
+    await page.locator('#zBtn').click();
+    await page.locator('#zDlg').waitFor();
+    assert.equal(await page.locator('#zText').textContent(),
+      'היום: 2 מכירות, 69 ₪. במזומן: 29 ₪ (ועם קופת הפתיחה: 129 ₪).');
+    assert.equal(await page.locator('#zDlg label').innerText(), 'כמה ספרתי בקופה? ₪');
+    assert.equal(await page.locator('#zLine').textContent(), '');
 
-  // Expected, counted and the difference, as a small table whose last row stands out.
-  const lines = () => page.locator('#zLine tr').evaluateAll((rows) => rows.map((r) => [...r.cells].map((c) => c.textContent)));
-  for (const [typed, diff, cls] of [['117', 'חסר 12 ₪', 'short'], ['132', 'יותר מהצפוי 3 ₪', 'over'], ['129', 'מדויק ✓', 'exact']]) {
-    await page.locator('#zCount').fill(typed);
-    assert.deepEqual(await lines(), [['מזומן שצריך להיות בקופה', '129 ₪'], ['ספרתי בקופה', `${typed} ₪`], ['הפרש', diff]], typed);
-    assert.equal(await page.locator('#zLine .zDiff').getAttribute('class'), `zDiff ${cls}`, typed);
-  }
-  await page.locator('#zCount').fill('117');
-  assert.equal(await page.locator('#zLine .zDiff td').evaluate((el) => getComputedStyle(el).color), 'rgb(255, 179, 168)');
-  await reg.shot('day-closing-count');
+    // Expected, counted and the difference, as a small table whose last row stands out.
+    const lines = () => page.locator('#zLine tr').evaluateAll((rows) => rows.map((r) => [...r.cells].map((c) => c.textContent)));
+    for (const [typed, diff, cls] of [['117', 'חסר 12 ₪', 'short'], ['132', 'יותר מהצפוי 3 ₪', 'over'], ['129', 'מדויק ✓', 'exact']]) {
+      await page.locator('#zCount').fill(typed);
+      assert.deepEqual(await lines(), [['מזומן שצריך להיות בקופה', '129 ₪'], ['ספרתי בקופה', `${typed} ₪`], ['הפרש', diff]], typed);
+      assert.equal(await page.locator('#zLine .zDiff').getAttribute('class'), `zDiff ${cls}`, typed);
+    }
+    await page.locator('#zCount').fill('117');
+    assert.equal(await page.locator('#zLine .zDiff td').evaluate((el) => getComputedStyle(el).color), 'rgb(255, 179, 168)');
+    await reg.shot('day-closing-count');
 
-  // A count below nothing is a slip: said so, and neither printed nor saved.
-  await page.locator('#zCount').fill('-5');
-  assert.equal(await page.locator('#zLine').textContent(), 'סכום שנספר לא יכול להיות שלילי.');
-  for (const button of ['#zPrint', '#zPdf']) {
-    await page.locator(button).click();
-    assert.equal(await reg.toast(), 'סכום שנספר לא יכול להיות שלילי.', button);
-    assert.equal(await page.locator('#zDlg').isVisible(), true, `${button}: the dialog stays for the count`);
-  }
-  await reg.shot('day-closing-negative');
-  await page.locator('#zCount').fill('117');
+    // A count below nothing is a slip: said so, and neither printed nor saved.
+    await page.locator('#zCount').fill('-5');
+    assert.equal(await page.locator('#zLine').textContent(), 'סכום שנספר לא יכול להיות שלילי.');
+    for (const button of ['#zPrint', '#zPdf']) {
+      await page.locator(button).click();
+      assert.equal(await reg.toast(), 'סכום שנספר לא יכול להיות שלילי.', button);
+      assert.equal(await page.locator('#zDlg').isVisible(), true, `${button}: the dialog stays for the count`);
+    }
+    await reg.shot('day-closing-negative');
+    await page.locator('#zCount').fill('117');
 
-  await page.locator('#zPrint').click();
-  await page.locator('#zDlg').waitFor({ state: 'hidden' });
-  const printed = await printedCount(reg, 0);
-  assert.deepEqual(printed.rows, ['מזומן שצריך להיות בקופה 129 ₪', 'ספרתי בקופה 117 ₪', 'הפרש חסר 12 ₪']);
-  assert.ok(printed.text.indexOf('ספרתי בקופה') > printed.text.indexOf('לפי אמצעי תשלום') &&
-    printed.text.indexOf('ספרתי בקופה') < printed.text.indexOf('לפי מוצר'), 'under the methods table');
+    await page.locator('#zPrint').click();
+    await page.locator('#zDlg').waitFor({ state: 'hidden' });
+    const printed = await printedCount(reg, 0);
+    assert.deepEqual(printed.rows, ['מזומן שצריך להיות בקופה 129 ₪', 'ספרתי בקופה 117 ₪', 'הפרש חסר 12 ₪']);
+    assert.ok(printed.text.indexOf('ספרתי בקופה') > printed.text.indexOf('לפי אמצעי תשלום') &&
+      printed.text.indexOf('ספרתי בקופה') < printed.text.indexOf('לפי מוצר'), 'under the methods table');
 
-  // Without a count, the report is the plain day report.
-  await page.locator('#zBtn').click();
-  await page.locator('#zDlg').waitFor();
-  assert.equal(await page.locator('#zCount').inputValue(), '', 'every closing starts with an empty count');
-  await page.locator('#zPrint').click();
-  const plain = await printedCount(reg, 1);
-  assert.deepEqual(plain.rows, []);
-  assert.ok(!plain.text.includes('ספרתי'));
+    // Without a count, the report is the plain day report.
+    await page.locator('#zBtn').click();
+    await page.locator('#zDlg').waitFor();
+    assert.equal(await page.locator('#zCount').inputValue(), '', 'every closing starts with an empty count');
+    await page.locator('#zPrint').click();
+    const plain = await printedCount(reg, 1);
+    assert.deepEqual(plain.rows, []);
+    assert.ok(!plain.text.includes('ספרתי'));
 
-  await page.locator('#zBtn').click();
-  await page.locator('#zDlg').waitFor();
-  await page.locator('#zCount').fill('132.5');
-  const pdf = page.waitForRequest((r) => r.url().endsWith('/api/pdf'));
-  await page.locator('#zPdf').click();
-  const body = (await pdf).postDataJSON();
-  assert.deepEqual([body.data.from, body.data.to, body.data.list, body.data.counted], ['2024-03-05', '2024-03-05', true, 132.5]);
-  await reg.tab('rep');
-  const fromReports = page.waitForRequest((r) => r.url().endsWith('/api/pdf'));
-  await page.locator('#rPdf').click();
-  assert.equal('counted' in (await fromReports).postDataJSON().data, false, 'the reports pane sends no count');
-  assert.deepEqual(reg.errors, []);
+    await page.locator('#zBtn').click();
+    await page.locator('#zDlg').waitFor();
+    await page.locator('#zCount').fill('132.5');
+    const pdf = page.waitForRequest((r) => r.url().endsWith('/api/pdf'));
+    await page.locator('#zPdf').click();
+    const body = (await pdf).postDataJSON();
+    assert.deepEqual([body.data.from, body.data.to, body.data.list, body.data.counted], ['2024-03-05', '2024-03-05', true, 132.5]);
+    await reg.tab('rep');
+    const fromReports = page.waitForRequest((r) => r.url().endsWith('/api/pdf'));
+    await page.locator('#rPdf').click();
+    assert.equal('counted' in (await fromReports).postDataJSON().data, false, 'the reports pane sends no count');
+    assert.deepEqual(reg.errors, []);
+  });
 });

@@ -7,7 +7,7 @@ import path from 'node:path';
 import { after, test } from 'node:test';
 
 import { waitFor } from './lib/harness.mjs';
-import { Core, SIZES, closeBrowser, documentOf, homeWith, onRegister, product } from './lib/page.mjs';
+import { Core, SIZES, closeBrowser, documentOf, homeWith, onRegister, product, refusal } from './lib/page.mjs';
 
 after(closeBrowser);
 
@@ -83,7 +83,8 @@ test('a file that cannot be written shows the program\'s failure as a bad messag
   const dirs = homeWith({ data });
   fs.mkdirSync(dirs.docs, { recursive: true });
   fs.writeFileSync(path.join(dirs.docs, 'Tavrelo'), 'a file where the output folder should be');
-  await onRegister({ dirs, clock: NOW }, async (reg) => {
+  const refused = [refusal('POST /api/csv', 400, 'השמירה לא הצליחה'), refusal('POST /api/docx', 400, 'שמירת קובץ ה-Word לא הצליחה')];
+  await onRegister({ dirs, clock: NOW, allow: refused }, async (reg) => {
     const { page } = reg;
     await reg.tab('rep');
     for (const [button, failure] of [['#rCsv', 'השמירה לא הצליחה'], ['#rDoc', 'שמירת קובץ ה-Word לא הצליחה']]) {

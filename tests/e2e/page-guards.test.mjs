@@ -4,7 +4,7 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { openRegister, closeBrowser, documentOf, product } from './lib/page.mjs';
+import { onRegister, closeBrowser, documentOf, product } from './lib/page.mjs';
 
 after(closeBrowser);
 
@@ -13,7 +13,11 @@ const STALL = documentOf({
   products: [product('cof', 'קפה', 8, { code: '111' }), product('tea', 'תה', 5), product('cake', 'עוגה', 12)],
 });
 
-const open = (options = {}) => openRegister({ data: STALL, clock: NOW, ...options });
+// Runs `body` on the stall, its clock at NOW; `options` as onRegister's.
+const open = (...args) => {
+  const body = args.pop();
+  return onRegister({ data: STALL, clock: NOW, ...args[0] }, body);
+};
 const tile = (page, id) => page.locator(`.tile[data-p="${id}"]`).click();
 // A barcode scanner: the characters and the Enter a few milliseconds apart.
 const scan = (page, code) => page.keyboard.type(code + '\n', { delay: 2 });
@@ -25,9 +29,8 @@ async function openCash(page) {
 }
 
 test('a code scanned into "כמה קיבלתי?" asks before the sale, and a second scan finishes nothing', async () => {
-  const reg = await open();
-  const { page } = reg;
-  try {
+  await open(async (reg) => {
+    const { page } = reg;
     await tile(page, 'cake');
     await openCash(page);
     await scan(page, '96385074');
@@ -61,26 +64,25 @@ test('a code scanned into "כמה קיבלתי?" asks before the sale, and a sec
     }
     const d = await reg.storedWhen((x) => x.sales.length === 3);
     assert.deepEqual(d.sales.map((s) => [s.total, s.given]), [[12, 20], [12, 1120], [12, 1121]]);
-  } finally {
-    await reg.close();
-  }
+  });
 });
 
 test('"לבטל את המכירה?" starts on "חזרה", and a scan while it shows voids nothing', async () => {
-  const reg = await open();
-  const { page } = reg;
-  try {
+  await open(async (reg) => {
+    const { page } = reg;
     await tile(page, 'cof');
     await page.locator('[data-m="card"]').click();
     await page.locator('#last [data-v]').click();
     await page.locator('#askDlg').waitFor();
     assert.equal(await page.locator('#askNo').innerText(), 'חזרה');
     await page.waitForFunction(() => document.activeElement.id === 'askNo');
+    await page.evaluate(() => document.addEventListener('keydown', (e) => { window.__lastKeyAt = e.timeStamp; }, true));
     await scan(page, '111');
     // Its Enter was swallowed, or, from a slow machine, pressed the way back; either way a
-    // seller's own Enter, a moment later, presses the focused button: the way back.
+    // seller's own Enter, a moment later, presses the focused button: the way back. A moment is
+    // 100 ms after the scan's last key, on the clock of the keys' own times.
     if (await page.locator('#askDlg').isVisible()) {
-      await page.waitForTimeout(100);
+      await page.waitForFunction(() => new Event('now').timeStamp - window.__lastKeyAt > 100);
       await page.keyboard.press('Enter');
     }
     assert.equal(await page.locator('#askDlg').isVisible(), false);
@@ -104,15 +106,12 @@ test('"לבטל את המכירה?" starts on "חזרה", and a scan while it sh
       return [key('1'), key('Enter')];
     });
     assert.deepEqual(kept, [false, true]);
-  } finally {
-    await reg.close();
-  }
+  });
 });
 
 test('Tab stays inside the open dialog and the page behind it is inert', async () => {
-  const reg = await open({ accepted: false });
-  const { page } = reg;
-  try {
+  await open({ accepted: false }, async (reg) => {
+    const { page } = reg;
     // The first-run terms: the focus on the checkbox, the header behind out of reach.
     await page.locator('#about').waitFor();
     await page.waitForFunction(() => document.activeElement.id === 'agree');
@@ -147,21 +146,18 @@ test('Tab stays inside the open dialog and the page behind it is inert', async (
     assert.equal(await page.locator('#cashDlg').evaluate((el) => el.inert), false);
     await page.waitForFunction(() => document.activeElement.id === 'cOk', null, { timeout: 2000 });
     assert.deepEqual(reg.errors, []);
-  } finally {
-    await reg.close();
-  }
+  });
 });
 
 test('an amount beyond what a sale keeps is refused with a message, never stored as another', async () => {
-  const reg = await open();
-  const { page } = reg;
-  const free = async (typed) => {
-    await page.locator('#freeT').click();
-    await page.keyboard.type(typed);
-    await page.keyboard.press('Enter');
-  };
-  const lines = () => page.locator('#items .ciS').allInnerTexts();
-  try {
+  await open(async (reg) => {
+    const { page } = reg;
+    const free = async (typed) => {
+      await page.locator('#freeT').click();
+      await page.keyboard.type(typed);
+      await page.keyboard.press('Enter');
+    };
+    const lines = () => page.locator('#items .ciS').allInnerTexts();
     const cases = [
       ['20000000', 'סכום חופשי יכול להגיע עד 10,000,000 ₪.'],
       ['123456789', 'סכום חופשי יכול להגיע עד 10,000,000 ₪.'],
@@ -190,16 +186,13 @@ test('an amount beyond what a sale keeps is refused with a message, never stored
     const d = await reg.storedWhen((x) => x.sales.length === 1);
     assert.equal(d.sales[0].total, 100000000);
     assert.ok(d.sales[0].items.every((it) => it.price === 10000000 && it.qty === 1));
-  } finally {
-    await reg.close();
-  }
+  });
 });
 
 test('🗑 deletes a product with a message whose "↩ החזרה" puts it back in its place for 12 s', async () => {
-  const reg = await open();
-  const { page } = reg;
-  const names = () => page.locator('#prods [data-k="name"]').evaluateAll((els) => els.map((el) => el.value));
-  try {
+  await open(async (reg) => {
+    const { page } = reg;
+    const names = () => page.locator('#prods [data-k="name"]').evaluateAll((els) => els.map((el) => el.value));
     await reg.tab('pr');
     await page.locator('.prow[data-p="tea"] [data-x]').click();
     assert.deepEqual(await names(), ['קפה', 'עוגה']);
@@ -210,16 +203,16 @@ test('🗑 deletes a product with a message whose "↩ החזרה" puts it back 
     const d = await reg.storedWhen((x) => x.products.length === 3);
     assert.deepEqual(d.products.map((p) => p.id), ['cof', 'tea', 'cake']);
 
-    // The offer lasts 12 s; then the product is gone for good.
+    // The offer lasts 12 s; then the product is gone for good. The page's clock stands still
+    // but for the runs below, however slowly the machine goes meanwhile.
+    await page.clock.pauseAt(await page.evaluate(() => Date.now()) + 1000);
     await page.locator('.prow[data-p="cof"] [data-x]').click();
     await page.clock.runFor(11900);
     assert.equal(await reg.toast(), 'המוצר "קפה" נמחק.');
     await page.clock.runFor(200);
     assert.equal(await reg.toast(), null);
     assert.deepEqual(await names(), ['תה', 'עוגה']);
-  } finally {
-    await reg.close();
-  }
+  });
 });
 
 test('the words: a % key for a discount, counts grouped like money, and how many sales the table leaves out', async () => {
@@ -228,9 +221,8 @@ test('the words: a % key for a discount, counts grouped like money, and how many
     sales.push({ id: `s${i}`, ts: NOW.getTime() - (20120 - i) * 1000, items: [{ p: 'tea', name: 'תה', price: 5, qty: 1 }],
       total: 5, given: 5, method: 'cash' });
   }
-  const reg = await openRegister({ data: { ...STALL, sales }, clock: NOW });
-  const { page } = reg;
-  try {
+  await onRegister({ data: { ...STALL, sales }, clock: NOW }, async (reg) => {
+    const { page } = reg;
     assert.equal(await page.locator('#tdN').innerText(), '20,120 מכירות');
     await tile(page, 'cake');
     await page.locator('#discBtn').click();
@@ -249,7 +241,5 @@ test('the words: a % key for a discount, counts grouped like money, and how many
     assert.equal(await page.locator('#rMore').innerText(), 'מוצגות 500 האחרונות מתוך 20,120');
     await page.locator('#rng [data-r="yest"]').click();
     assert.equal(await page.locator('#rMore').isVisible(), false);
-  } finally {
-    await reg.close();
-  }
+  });
 });

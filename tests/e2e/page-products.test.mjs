@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import { waitFor } from './lib/harness.mjs';
-import { Core, SIZES, closeBrowser, documentOf, onRegister, product } from './lib/page.mjs';
+import { Core, SIZES, closeBrowser, documentOf, focusIn, onRegister, product } from './lib/page.mjs';
 
 after(closeBrowser);
 
@@ -242,16 +242,19 @@ test('with stock off the stock column is invisible but keeps its place', async (
 
 test('the 400th product can be added, the 401st is refused with a message', async () => {
   const products = Array.from({ length: 399 }, (_, i) => product(`p${i}`, `מוצר ${i}`, i));
-  await onRegister({ data: documentOf({ products }) }, async (reg) => {
+  await onRegister({ data: documentOf({ products }), clock: NOON }, async (reg) => {
     const { page } = reg;
     await reg.tab('pr');
     await page.locator('#pAdd').click();
     await reg.storedWhen((x) => x.products.length === 400);
+    await stopTimers(page);
     await page.locator('#pAdd').click();
     assert.match(await reg.toast(), /400/);
     assert.ok(await page.locator('#toast').evaluate((e) => e.classList.contains('bad')));
     assert.equal(await page.locator('#prods .prow').count(), 400);
-    await page.waitForTimeout(400);
+    // A save it set going would be sent by the end of the typing delay.
+    await saveDelay(page);
+    await reg.settled();
     assert.equal(reg.stored().products.length, 400);
   });
 });
@@ -338,7 +341,7 @@ test('restoring asks with the counts the file will give; a file that is not JSON
     ['7', [0, 0], (d) => JSON.stringify(d) === JSON.stringify(Core.blank())],
     ['\ufeff{"products":[{"name":"א"}],"sales":[{}, {}],"extra":1}', [1, 2], (d) => d.products[0]?.name === 'א' && !('extra' in d)],
   ];
-  await onRegister({ data: documentOf({ products: three(), settings: { name: 'לפני' } }) }, async (reg) => {
+  await onRegister({ data: documentOf({ products: three(), settings: { name: 'לפני' } }), clock: NOON }, async (reg) => {
     const { page } = reg;
     await reg.tab('pr');
     const before = fs.readFileSync(reg.dataPath, 'utf8');
@@ -352,10 +355,14 @@ test('restoring asks with the counts the file will give; a file that is not JSON
     }
     await chooseBackup(page, '{}', 'ריק.plim');
     await page.locator('#askDlg').waitFor();
+    await stopTimers(page);
     await page.locator('#askDlg [data-close="askDlg"].btn').click();
     assert.ok(await page.locator('#bkDlg').isVisible());
-    await page.waitForTimeout(400);
+    // A save it set going would be sent by the end of the typing delay.
+    await saveDelay(page);
+    await reg.settled();
     assert.equal(fs.readFileSync(reg.dataPath, 'utf8'), before);
+    await page.clock.resume();
 
     for (const [text, [np, ns], restored] of cases) {
       await chooseBackup(page, text);
@@ -447,7 +454,7 @@ test('screenshots of the products and settings panes and the backup dialog', asy
       await reg.tab('set');
       await reg.shot('settings');
       await page.locator('#bkBtn').click();
-      await page.waitForTimeout(100);
+      await focusIn(page, '#bkDlg');
       await reg.shot('backup');
       const buttons = await page.locator('#bkDlg .foot .btn').evaluateAll((bs) => bs.map((b) => b.scrollWidth <= b.clientWidth));
       assert.deepEqual(buttons, [true, true, true], 'no backup button is cut off');

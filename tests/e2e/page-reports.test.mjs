@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import { waitFor } from './lib/harness.mjs';
-import { Core, SIZES, closeBrowser, documentOf, homeWith, onRegister, product } from './lib/page.mjs';
+import { Core, SIZES, closeBrowser, documentOf, focusIn, homeWith, onRegister, product } from './lib/page.mjs';
 
 after(closeBrowser);
 
@@ -266,7 +266,7 @@ test('a PDF shows the busy cover, then the message with its folder button; its n
 
 test('a PDF that cannot be made hides the busy cover and shows why', async () => {
   const dirs = homeWith({ data: documentOf({ sales: DAY }) });
-  await onRegister({ dirs, clock: TUESDAY }, async (reg) => {
+  await onRegister({ dirs, clock: TUESDAY, allow: [/^request POST \/api\/pdf: 400 .*Edge/] }, async (reg) => {
     const { page } = reg;
     // The program's own window has opened; from now on there is no browser to make the PDF.
     fs.rmSync(path.join(dirs.bin, 'chromium'));
@@ -296,7 +296,7 @@ test('the day closing tells the takings and the cash in the drawer; its buttons 
     await page.locator('#rng [data-r="week"]').click();
     assert.equal(await dayClosing(), 'היום: 26 מכירות, 473 ₪. במזומן: 312 ₪ (ועם קופת הפתיחה: 512 ₪).');
     assert.deepEqual(await range(page), ['2024-03-05', '2024-03-05']);
-    await page.waitForTimeout(100);
+    await focusIn(page, '#zDlg');
     for (const size of [SIZES.small, SIZES.wide]) {
       await reg.shot('day-closing');
       await page.setViewportSize(size);

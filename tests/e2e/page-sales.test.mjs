@@ -5,15 +5,18 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 
-import { openRegister, closeBrowser, documentOf, product, SIZES } from './lib/page.mjs';
+import { onRegister, closeBrowser, documentOf, product, SIZES } from './lib/page.mjs';
 
 after(closeBrowser);
 
 const NOW = new Date('2024-03-05T10:00:00');
 const DAY = '2024-03-05';
 
-// A register with a few products; the clock stands at NOW.
-function open(extra = {}, options = {}) {
+// Runs `body` on a register with a few products (and `extra` in its document); the clock stands at
+// NOW.
+function open(...args) {
+  const body = args.pop();
+  const [extra = {}, options = {}] = args;
   const data = documentOf({
     products: [
       product('cof', 'קפה', 8, { emoji: '☕', cat: 'שתייה' }),
@@ -25,7 +28,7 @@ function open(extra = {}, options = {}) {
     ],
     ...extra,
   });
-  return openRegister({ data, clock: NOW, ...options });
+  return onRegister({ data, clock: NOW, ...options }, body);
 }
 
 const tile = (page, id) => page.locator(`.tile[data-p="${id}"]`);
@@ -36,9 +39,8 @@ async function typeOnPad(page, text) {
 }
 
 test('a product pressed three times is one line of 3; free amounts are lines of their own', async () => {
-  const reg = await open();
-  const { page } = reg;
-  try {
+  await open(async (reg) => {
+    const { page } = reg;
     for (let i = 0; i < 3; i++) await tile(page, 'cof').click();
     for (const amount of ['12', '7.5']) {
       await page.locator('#freeT').click();
@@ -69,9 +71,7 @@ test('a product pressed three times is one line of 3; free amounts are lines of 
     await page.locator('.ci[data-i="0"] [data-q="-1"]').click();
     await tile(page, 'tea').click();
     assert.equal(await page.locator('#discTxt').innerText(), '', 'the discount went with the last line');
-  } finally {
-    await reg.close();
-  }
+  });
 });
 
 test('the discount: in shekels or percent, never above the subtotal', async () => {
@@ -81,9 +81,8 @@ test('the discount: in shekels or percent, never above the subtotal', async () =
     { typed: '60', text: 'הנחה 45 ₪ (מתוך 45 ₪)', total: '0 ₪' },
     { typed: '%', text: '', total: '45 ₪' },
   ];
-  const reg = await open();
-  const { page } = reg;
-  try {
+  await open(async (reg) => {
+    const { page } = reg;
     await tile(page, 'cake').click();
     for (const c of cases) {
       await page.locator('#discBtn').click();
@@ -93,15 +92,12 @@ test('the discount: in shekels or percent, never above the subtotal', async () =
       assert.equal(await page.locator('#discTxt').innerText(), c.text, c.typed);
       assert.equal(await page.locator('#tot').innerText(), c.total, c.typed);
     }
-  } finally {
-    await reg.close();
-  }
+  });
 });
 
 test('the keypad from the keyboard alone: 9 characters, one point, "%" only for the discount', async () => {
-  const reg = await open();
-  const { page } = reg;
-  try {
+  await open(async (reg) => {
+    const { page } = reg;
     await page.locator('#freeT').focus();
     await page.keyboard.press('Enter');
     await page.locator('#padDlg').waitFor();
@@ -120,9 +116,7 @@ test('the keypad from the keyboard alone: 9 characters, one point, "%" only for 
     await page.keyboard.press('Escape');
     assert.equal(await page.locator('#padDlg').isVisible(), false);
     assert.equal(await page.locator('#discTxt').innerText(), '', 'closing the keypad otherwise does nothing');
-  } finally {
-    await reg.close();
-  }
+  });
 });
 
 test('the cash dialog offers the quick amounts of its total', async () => {
@@ -131,9 +125,8 @@ test('the cash dialog offers the quick amounts of its total', async () => {
     { id: 'p200', quick: ['בדיוק'] },
     { id: 'p125', quick: ['בדיוק', '20 ₪', '50 ₪', '100 ₪'] },
   ];
-  const reg = await open();
-  const { page } = reg;
-  try {
+  await open(async (reg) => {
+    const { page } = reg;
     for (const c of cases) {
       await tile(page, c.id).click();
       await page.locator('[data-m="cash"]').click();
@@ -142,15 +135,12 @@ test('the cash dialog offers the quick amounts of its total', async () => {
       await page.keyboard.press('Escape');
       await page.locator('#clrBtn').click();
     }
-  } finally {
-    await reg.close();
-  }
+  });
 });
 
 test('cash: too little is refused, the change is worked out, Enter finishes; the sale is on disk', async () => {
-  const reg = await open();
-  const { page } = reg;
-  try {
+  await open(async (reg) => {
+    const { page } = reg;
     await tile(page, 'p37').click();
     await page.locator('[data-m="cash"]').click();
     await page.locator('#cashDlg').waitFor();
@@ -193,15 +183,12 @@ test('cash: too little is refused, the change is worked out, Enter finishes; the
     assert.deepEqual(d.sales[0].items, [{ p: 'p37', name: 'מגש', price: 37, qty: 1 }]);
     assert.equal(await page.locator('#tdN').innerText(), '2 מכירות');
     assert.equal(await page.locator('#tdT').innerText(), '42 ₪');
-  } finally {
-    await reg.close();
-  }
+  });
 });
 
 test('card, app, cheque and other finish at once with the total received', async () => {
-  const reg = await open();
-  const { page } = reg;
-  try {
+  await open(async (reg) => {
+    const { page } = reg;
     for (const m of ['card', 'app', 'check', 'other']) {
       await tile(page, 'cof').click();
       await tile(page, 'cof').click();
@@ -211,15 +198,12 @@ test('card, app, cheque and other finish at once with the total received', async
     assert.deepEqual(d.sales.map((s) => [s.method, s.total, s.given]), [['card', 16, 16], ['app', 16, 16], ['check', 16, 16], ['other', 16, 16]]);
     assert.equal(await reg.sold(), '✓ מכירה של 16 ₪ (אחר)');
     assert.deepEqual(await page.locator('#last .li').allInnerTexts(), ['➕ קפה', '🧾 קפה', '📱 קפה', '💳 קפה']);
-  } finally {
-    await reg.close();
-  }
+  });
 });
 
 test('with stock on, a sale lowers the count, a void (asked) gives it back, a restore (not asked) takes it again', async () => {
-  const reg = await open({ settings: { stock: true } });
-  const { page } = reg;
-  try {
+  await open({ settings: { stock: true } }, async (reg) => {
+    const { page } = reg;
     // Start from a count of 4.
     await page.locator('.tabs label:has(input[value="pr"])').click();
     await page.locator('.prow[data-p="cof"] [data-k="stock"]').fill('4');
@@ -244,15 +228,12 @@ test('with stock on, a sale lowers the count, a void (asked) gives it back, a re
     d = await reg.storedWhen((x) => x.sales[0].void === false);
     assert.equal(d.products[0].stock, 1);
     assert.equal(await page.locator('#tdT').innerText(), '24 ₪');
-  } finally {
-    await reg.close();
-  }
+  });
 });
 
 test('with stock off, neither a sale nor a void moves a count', async () => {
-  const reg = await open({ products: [product('x', 'בלון', 3, { stock: 10 })] });
-  const { page } = reg;
-  try {
+  await open({ products: [product('x', 'בלון', 3, { stock: 10 })] }, async (reg) => {
+    const { page } = reg;
     assert.equal(await tile(page, 'x').locator('.badge').count(), 0, 'no badge while stock is off');
     await tile(page, 'x').click();
     await page.locator('[data-m="app"]').click();
@@ -260,15 +241,12 @@ test('with stock off, neither a sale nor a void moves a count', async () => {
     await page.locator('#askYes').click();
     const d = await reg.storedWhen((x) => x.sales.length === 1 && x.sales[0].void);
     assert.equal(d.products[0].stock, 10);
-  } finally {
-    await reg.close();
-  }
+  });
 });
 
 test('categories: chips filter the buttons; a category that is gone shows all again', async () => {
-  const reg = await open();
-  const { page } = reg;
-  try {
+  await open(async (reg) => {
+    const { page } = reg;
     assert.deepEqual(await page.locator('#cats .chip').allInnerTexts(), ['הכל', 'שתייה', 'מאפים']);
     await page.locator('#cats .chip', { hasText: 'מאפים' }).click();
     assert.deepEqual(await page.locator('#tiles .tile').evaluateAll((t) => t.map((b) => b.dataset.p ?? b.id)), ['cake', 'freeT']);
@@ -277,16 +255,13 @@ test('categories: chips filter the buttons; a category that is gone shows all ag
     await page.locator('.tabs label:has(input[value="pos"])').click();
     assert.deepEqual(await page.locator('#cats .chip.on').allInnerTexts(), ['הכל']);
     assert.equal(await page.locator('#tiles .tile').count(), 7);
-  } finally {
-    await reg.close();
-  }
+  });
 });
 
 test('one sale holds at most 300 lines and 9999 of a product: the cart refuses more, and says so', async () => {
   const many = Array.from({ length: 301 }, (_, i) => product(`p${i}`, `מוצר ${i}`, 1));
-  const reg = await openRegister({ data: documentOf({ products: many }), clock: NOW });
-  const { page } = reg;
-  try {
+  await onRegister({ data: documentOf({ products: many }), clock: NOW }, async (reg) => {
+    const { page } = reg;
     // The page's timers stand still while the cart is filled, so that a slow machine cannot let a
     // message's few seconds run out before it is read.
     await page.clock.pauseAt(await page.evaluate(() => Date.now()) + 1000);
@@ -308,23 +283,18 @@ test('one sale holds at most 300 lines and 9999 of a product: the cart refuses m
     await page.locator('[data-m="card"]').click();
     const s = (await reg.storedWhen((d) => d.sales.length === 1)).sales[0];
     assert.deepEqual([s.items[0].qty, s.total], [9999, 9999], 'the stored sale matches what was paid');
-  } finally {
-    await reg.close();
-  }
+  });
 });
 
 test('a sale reaches the disk although the window is closed right after it', async () => {
-  const reg = await open();
-  const { page } = reg;
-  try {
+  await open(async (reg) => {
+    const { page } = reg;
     await tile(page, 'cake').click();
     await page.locator('[data-m="card"]').click();
     await reg.context.close();
     const d = await reg.storedWhen((x) => x.sales.length === 1);
     assert.equal(d.sales[0].total, 45);
-  } finally {
-    await reg.plim.stop();
-  }
+  });
 });
 
 test('markup in the document shows as text and never runs', async () => {
@@ -334,9 +304,8 @@ test('markup in the document shows as text and never runs', async () => {
     sales: [{ id: 's', ts: NOW.getTime() - 60000, day: DAY, items: [{ p: 'e', name: `${evil}</script>`, price: 5, qty: 1 }], disc: 0, total: 5, method: 'cash', given: 5, note: '', void: false }],
     settings: { name: `${evil}</script>` },
   });
-  const reg = await openRegister({ data, clock: NOW });
-  const { page } = reg;
-  try {
+  await onRegister({ data, clock: NOW }, async (reg) => {
+    const { page } = reg;
     assert.equal(await page.locator('#cats .chip').nth(1).innerText(), evil);
     assert.equal(await tile(page, 'e').locator('.nm').innerText(), `${evil}</script>`);
     assert.equal(await tile(page, 'e').locator('.em').innerText(), '<b>x');
@@ -346,9 +315,7 @@ test('markup in the document shows as text and never runs', async () => {
     assert.equal(await page.locator('img[src="x"]').count(), 0);
     assert.equal(await page.evaluate(() => window.__ran), undefined);
     assert.deepEqual(reg.errors, []);
-  } finally {
-    await reg.close();
-  }
+  });
 });
 
 test('screenshots of the sales screen with long names, at both sizes', async () => {
@@ -359,9 +326,8 @@ test('screenshots of the sales screen with long names, at both sizes', async () 
     product('d', 'סחלב חם עם קינמון ואגוזים', 12.5, { emoji: '☕', cat: 'שתייה', color: '#b0662f', stock: -2 }),
   ];
   for (const size of [SIZES.wide, SIZES.small]) {
-    const reg = await openRegister({ data: documentOf({ products, settings: { stock: true } }), clock: NOW, size });
-    const { page } = reg;
-    try {
+    await onRegister({ data: documentOf({ products, settings: { stock: true } }), clock: NOW, size }, async (reg) => {
+      const { page } = reg;
       for (const id of ['b', 'b', 'd', 'a']) await tile(page, id).click();
       await page.locator('[data-m="card"]').click();
       for (const id of ['b', 'd', 'c']) await tile(page, id).click();
@@ -374,9 +340,7 @@ test('screenshots of the sales screen with long names, at both sizes', async () 
       await page.keyboard.press('Escape');
       await page.locator('#discBtn').click();
       await reg.shot('keypad-dialog');
-    } finally {
-      await reg.close();
-    }
+    });
   }
 });
 
@@ -387,14 +351,13 @@ test('what a save sends is byte for byte the document as JSON, across sales, voi
     id: `o${i}`, ts: NOW.getTime() - (2500 - i) * 3600000, day: '2024-01-01', items: [{ p: 'cof', name: 'קפה "שחור"', price: 8, qty: 1 + (i % 3) }],
     disc: 0, total: 8 * (1 + (i % 3)), method: 'card', given: 8, note: i % 7 ? '' : 'הערה\u2028', void: i % 11 === 0,
   }));
-  const reg = await open({ sales: old });
-  const { page } = reg;
-  const onDisk = async (count) => {
-    await reg.storedWhen((d) => d.sales.length === count);
-    const sent = fs.readFileSync(reg.dataPath, 'utf8');
-    assert.equal(sent, await page.evaluate(() => JSON.stringify(D)));
-  };
-  try {
+  await open({ sales: old }, async (reg) => {
+    const { page } = reg;
+    const onDisk = async (count) => {
+      await reg.storedWhen((d) => d.sales.length === count);
+      const sent = fs.readFileSync(reg.dataPath, 'utf8');
+      assert.equal(sent, await page.evaluate(() => JSON.stringify(D)));
+    };
     await tile(page, 'cof').click();
     await page.locator('[data-m="card"]').click();
     await onDisk(2501);
@@ -408,9 +371,7 @@ test('what a save sends is byte for byte the document as JSON, across sales, voi
     await page.locator('#last [data-v]').first().click();
     await reg.storedWhen((d) => d.sales[2501].void === false);
     await onDisk(2502);
-  } finally {
-    await reg.close();
-  }
+  });
 });
 
 test("today's counters follow sales, voids and restores, and start again at midnight", async () => {
@@ -419,10 +380,9 @@ test("today's counters follow sales, voids and restores, and start again at midn
     disc: 0, total: 5, method: 'cash', given: 5, note: '', void: false, ...extra,
   });
   const sales = [at('2024-03-04', '12:00', 'y1'), at(DAY, '09:00', 't1'), at(DAY, '09:30', 't2', { void: true })];
-  const reg = await open({ sales }, { clock: new Date(`${DAY}T23:58:00`) });
-  const { page } = reg;
-  const counters = async () => [await page.locator('#tdN').innerText(), await page.locator('#tdT').innerText()];
-  try {
+  await open({ sales }, { clock: new Date(`${DAY}T23:58:00`) }, async (reg) => {
+    const { page } = reg;
+    const counters = async () => [await page.locator('#tdN').innerText(), await page.locator('#tdT').innerText()];
     assert.deepEqual(await counters(), ['1 מכירות', '5 ₪'], 'the stored sales of today, the voided one left out');
     await tile(page, 'cof').click();
     await page.locator('[data-m="card"]').click();
@@ -440,7 +400,5 @@ test("today's counters follow sales, voids and restores, and start again at midn
     assert.deepEqual(await counters(), ['1 מכירות', '12.50 ₪'], 'a new day counts only its own sale');
     const d = await reg.storedWhen((x) => x.sales.length === 5);
     assert.equal(d.sales[4].day, '2024-03-06');
-  } finally {
-    await reg.close();
-  }
+  });
 });

@@ -5,7 +5,7 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 
-import { openRegister, closeBrowser, documentOf, product } from './lib/page.mjs';
+import { onRegister, closeBrowser, documentOf, product } from './lib/page.mjs';
 
 after(closeBrowser);
 
@@ -90,20 +90,16 @@ async function editAndCompare(page, seed, steps) {
 test('the body of a save is JSON.stringify of the document, before, while and after the blocks are encoded ahead', async () => {
   // Around the size of a block (1000 sales) and across several.
   for (const [seed, sales] of [[1, 0], [2, 999], [3, 1000], [4, 1001], [5, 4321]]) {
-    const reg = await openRegister({ data: register(seed, sales) });
-    try {
+    await onRegister({ data: register(seed, sales) }, async (reg) => {
       assert.equal(await editAndCompare(reg.page, seed, 25), null, `seed ${seed}, ${sales} sales`);
       assert.deepEqual(reg.errors, []);
-    } finally {
-      await reg.close();
-    }
+    });
   }
 });
 
 test('a sale made while the blocks are still being encoded ahead is saved whole, byte for byte', async () => {
-  const reg = await openRegister({ data: register(7, 6000) });
-  const { page } = reg;
-  try {
+  await onRegister({ data: register(7, 6000) }, async (reg) => {
+    const { page } = reg;
     // Straight after the load: most blocks are not encoded yet.
     await page.locator('.tile[data-p="p3"]').click();
     await page.locator('[data-m="card"]').click();
@@ -112,7 +108,5 @@ test('a sale made while the blocks are still being encoded ahead is saved whole,
     assert.equal(fs.readFileSync(reg.dataPath, 'utf8'), want);
     assert.equal(stored.products.find((p) => p.id === 'p3').stock, 99);
     assert.deepEqual(reg.errors, []);
-  } finally {
-    await reg.close();
-  }
+  });
 });

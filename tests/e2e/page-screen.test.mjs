@@ -3,7 +3,7 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { openRegister, closeBrowser } from './lib/page.mjs';
+import { onRegister, closeBrowser } from './lib/page.mjs';
 import { SCREENS, stallHome } from './lib/stall.mjs';
 import { axeFindings } from './lib/axe.mjs';
 
@@ -59,9 +59,8 @@ function checkScreen(m, where) {
 for (const screen of SCREENS) {
   const size = `${screen.viewport.width}×${screen.viewport.height}`;
   test(`a full stall at ${size}: the total and payment in sight, nothing covered, nothing cut`, async () => {
-    const reg = await openRegister({ dirs: stallHome(AT), size: screen.viewport, scale: screen.deviceScaleFactor, clock: AT });
-    const { page } = reg;
-    try {
+    await onRegister({ dirs: stallHome(AT), size: screen.viewport, scale: screen.deviceScaleFactor, clock: AT }, async (reg) => {
+      const { page } = reg;
       await page.locator('#items .ci').nth(11).waitFor();
       // The message that the open cart came back shows over the tiles: a tap there reaches them.
       const strip = await page.locator('#toast').boundingBox();
@@ -84,16 +83,13 @@ for (const screen of SCREENS) {
       checkScreen(m, `${size}, after a sale`);
       await reg.shot('screen-sold');
       assert.deepEqual(reg.errors, []);
-    } finally {
-      await reg.close();
-    }
+    });
   });
 }
 
 test('the other panes of a full stall at 1024×768: the signature covers no control, no name is cut without a title', async () => {
-  const reg = await openRegister({ dirs: stallHome(AT), size: SCREENS[0].viewport, clock: AT });
-  const { page } = reg;
-  try {
+  await onRegister({ dirs: stallHome(AT), size: SCREENS[0].viewport, clock: AT }, async (reg) => {
+    const { page } = reg;
     for (const pane of ['pr', 'rep', 'set']) {
       await reg.tab(pane);
       const m = await page.evaluate(measure);
@@ -104,7 +100,5 @@ test('the other panes of a full stall at 1024×768: the signature covers no cont
     await reg.tab('pr');
     const names = await page.locator('#prods [data-k="name"]').evaluateAll((els) => els.map((el) => [el.value, el.title]));
     assert.ok(names.every(([v, t]) => v === t), 'each name field carries the whole name as its title');
-  } finally {
-    await reg.close();
-  }
+  });
 });

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { closeBrowser, documentOf, homeWith, openRegister, product, SIZES } from './lib/page.mjs';
+import { closeBrowser, documentOf, homeWith, onRegister, product, refusal, SIZES } from './lib/page.mjs';
 import { waitFor } from './lib/harness.mjs';
 
 after(closeBrowser);
@@ -25,8 +25,13 @@ const sell = async (page, ids) => {
 
 const draftOf = (reg) => JSON.parse(fs.readFileSync(path.join(reg.plim.configDir, 'draft.json'), 'utf8'));
 
-// "data.json" becomes a folder, which no save can replace; `mend` puts the file back as it was.
+// The program's refusal of a save that it could not write.
+const REFUSED = refusal('POST /api/data', 400, 'השמירה לא הצליחה');
+
+// "data.json" becomes a folder, which no save can replace (so the page may see its saves
+// refused); `mend` puts the file back as it was.
 function breakData(reg) {
+  reg.allow(REFUSED);
   const file = reg.dataPath;
   const kept = fs.readFileSync(file);
   fs.rmSync(file);
@@ -46,19 +51,19 @@ function countSaves(page) {
 
 test('sales made while saves fail come back at the next start, once each, with their stock', async () => {
   const dirs = homeWith({ data: STALL });
-  let reg = await openRegister({ dirs });
-  try {
-    const mend = breakData(reg);
+  let mend;
+  await onRegister({ dirs }, async (reg) => {
+    mend = breakData(reg);
     await sell(reg.page, ['c']);
     await reg.page.locator('#unsaved').waitFor();
     await sell(reg.page, ['t', 'c']);
     await sell(reg.page, ['c']);
     await waitFor(() => draftOf(reg).sales.length === 3);
     await reg.page.close({ runBeforeUnload: true });
-    await reg.close();
-    mend();
+  });
+  mend();
 
-    reg = await openRegister({ dirs });
+  await onRegister({ dirs }, async (reg) => {
     let d = await reg.storedWhen((x) => x.sales.length > 0);
     assert.deepEqual(d.sales.map((s) => s.items.map((i) => `${i.p}×${i.qty}`).join()), ['c×1', 't×1,c×1', 'c×1']);
     assert.deepEqual([d.products[0].stock, d.products[1].stock], [17, 19]);
@@ -70,22 +75,21 @@ test('sales made while saves fail come back at the next start, once each, with t
     fs.writeFileSync(path.join(reg.plim.configDir, 'draft.json'), JSON.stringify({ version: 1, sales: d.sales }));
     await reg.page.reload();
     await reg.page.locator('#last .lrow').nth(2).waitFor();
-    await reg.page.waitForTimeout(500);
+    // Done with the draft once the page has written it again without them.
+    await waitFor(() => draftOf(reg).sales.length === 0);
     d = reg.stored();
     assert.deepEqual([d.sales.length, d.products[0].stock, d.products[1].stock], [3, 17, 19]);
     assert.deepEqual(reg.errors, []);
-  } finally {
-    await reg.close();
-  }
+  });
 });
 
 test('a void and a restore that no save held come back too, and so does a sale of a window closed at once', async () => {
   const sold = { id: 's1', ts: AT - 60000, day: '2024-03-05', items: [{ p: 't', name: 'תה', price: 5, qty: 4 }], disc: 0, total: 20, method: 'cash', given: 20, note: '', void: false };
   const other = { ...sold, id: 's2', items: [{ p: 'c', name: 'קפה', price: 8, qty: 2 }], total: 16, given: 16, void: true };
   const dirs = homeWith({ data: { ...STALL, sales: [sold, other], products: [{ ...STALL.products[0], stock: 20 }, { ...STALL.products[1], stock: 16 }] } });
-  let reg = await openRegister({ dirs, clock: AT });
-  try {
-    const mend = breakData(reg);
+  let mend;
+  await onRegister({ dirs, clock: AT }, async (reg) => {
+    mend = breakData(reg);
     await reg.page.locator('#last [data-v="s1"]').click();
     await reg.page.locator('#askYes').click();
     await reg.page.locator('#last [data-v="s2"]').click();
@@ -94,23 +98,20 @@ test('a void and a restore that no save held come back too, and so does a sale o
     await sell(reg.page, ['c']);
     await reg.page.close({ runBeforeUnload: true });
     await waitFor(() => draftOf(reg).sales.length === 3);
-    await reg.close();
-    mend();
+  });
+  mend();
 
-    reg = await openRegister({ dirs, clock: AT });
+  await onRegister({ dirs, clock: AT }, async (reg) => {
     const d = await reg.storedWhen((x) => x.sales[0].void);
     assert.deepEqual(d.sales.map((s) => [s.id, s.void]).slice(0, 2), [['s1', true], ['s2', false]]);
     assert.equal(d.sales.length, 3);
     assert.deepEqual([d.products[0].stock, d.products[1].stock], [17, 20], 'the void gave 4 teas back, the restore and the sale took 3 coffees');
     assert.deepEqual(reg.errors, []);
-  } finally {
-    await reg.close();
-  }
+  });
 });
 
 test('a failed save is tried again after 2, 5 and 15 s, then every 30 s, and at once on the next change', async () => {
-  const reg = await openRegister({ data: STALL, clock: AT });
-  try {
+  await onRegister({ data: STALL, clock: AT }, async (reg) => {
     const { page } = reg;
     const saves = countSaves(page);
     const mend = breakData(reg);
@@ -119,7 +120,7 @@ test('a failed save is tried again after 2, 5 and 15 s, then every 30 s, and at 
     await page.clock.runFor(1);
     await page.locator('#unsaved').waitFor();
     await saves[0].response();
-    await page.waitForTimeout(100);
+    await reg.settled();
     assert.equal(await page.locator('#unsaved').innerText(), NOT_SAVED);
     assert.match(await reg.toast(), /^השמירה לא הצליחה: התוכנה לא הצליחה לשמור/);
     assert.equal(saves.length, 1);
@@ -130,7 +131,7 @@ test('a failed save is tried again after 2, 5 and 15 s, then every 30 s, and at 
       await waitFor(() => saves.length >= n);
       // The refusal is in, and the page has set its next try, before the clock moves on.
       await saves[n - 1].response();
-      await page.waitForTimeout(100);
+      await reg.settled();
       assert.equal(saves.length, n, `after ${ms} ms more`);
     }
     // The toast has long gone; the mark stays, and a click on it tells the story again.
@@ -150,7 +151,7 @@ test('a failed save is tried again after 2, 5 and 15 s, then every 30 s, and at 
     await waitFor(() => saves.length === 7);
 
     await saves[6].response();
-    await page.waitForTimeout(100);
+    await reg.settled();
     mend();
     await page.clock.runFor(30000);
     const d = await reg.storedWhen((x) => x.sales.length === 2);
@@ -159,31 +160,28 @@ test('a failed save is tried again after 2, 5 and 15 s, then every 30 s, and at 
     assert.equal(await reg.toast(), '✓ נשמר. כל המכירות בקובץ.');
     // Saved: no more tries.
     await page.clock.runFor(120000);
-    await page.waitForTimeout(200);
+    await reg.settled();
     assert.equal(saves.length, 8);
     assert.deepEqual(reg.errors, []);
-  } finally {
-    await reg.close();
-  }
+  });
 });
 
 test('the message says what went wrong: no answer, or a refusal', async () => {
   const cases = [
-    // [what fails, the message's start]
-    ['no answer', /^השמירה לא הצליחה: התוכנה לא עונה\. לא סוגרים את החלון הזה/, (r) => r.abort('connectionrefused')],
+    // [what fails, the message's start, how the failed save shows in the page, allowed]
+    ['no answer', /^השמירה לא הצליחה: התוכנה לא עונה\. לא סוגרים את החלון הזה/, (r) => r.abort('connectionrefused'),
+      /^request POST \/api\/data: net::ERR_CONNECTION_REFUSED$/],
     ['refused', /^השמירה לא הצליחה: התוכנה לא הצליחה לשמור את השינויים בקובץ\. .*קובץ גיבוי/,
-      (r) => r.fulfill({ status: 400, contentType: 'application/json', body: '{"error":"המידע שנשלח לא תקין"}' })],
+      (r) => r.fulfill({ status: 400, contentType: 'application/json', body: '{"error":"המידע שנשלח לא תקין"}' }),
+      /^request POST \/api\/data: 400\b/],
   ];
-  for (const [name, message, handler] of cases) {
-    const reg = await openRegister({ data: STALL, route: { url: '**/api/data', handler } });
-    try {
+  for (const [name, message, handler, failed] of cases) {
+    await onRegister({ data: STALL, route: { url: '**/api/data', handler }, allow: [failed] }, async (reg) => {
       await sell(reg.page, ['c']);
       await reg.page.locator('#toast.bad').waitFor();
       assert.match(await reg.toast(), message, name);
       assert.equal(await reg.page.locator('#unsaved').innerText(), NOT_SAVED, name);
-    } finally {
-      await reg.close();
-    }
+    });
   }
 });
 
@@ -197,8 +195,7 @@ test('a register too large for one save says so, sends nothing, and keeps the sa
   })).reverse();
   const data = JSON.stringify({ ...STALL, sales });
   assert.ok(Buffer.byteLength(data) > 40 * 1024 * 1024);
-  const reg = await openRegister({ data, clock: AT });
-  try {
+  await onRegister({ data, clock: AT }, async (reg) => {
     const { page } = reg;
     const saves = countSaves(page);
     await page.locator('#tiles .tile').first().waitFor();
@@ -211,7 +208,5 @@ test('a register too large for one save says so, sends nothing, and keeps the sa
     assert.equal(saves.length, 0, 'nothing sent that the program would refuse');
     assert.equal(reg.stored().sales.length, 22000);
     assert.deepEqual(reg.errors, []);
-  } finally {
-    await reg.close();
-  }
+  });
 });

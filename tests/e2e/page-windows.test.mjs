@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { openRegister, closeBrowser, documentOf, product, SIZES, SHOTS } from './lib/page.mjs';
-import { waitFor, sleep } from './lib/harness.mjs';
+import { onRegister, closeBrowser, documentOf, product, SIZES, SHOTS } from './lib/page.mjs';
+import { waitFor } from './lib/harness.mjs';
 
 after(closeBrowser);
 
@@ -16,19 +16,19 @@ const STALL = () => documentOf({
   settings: { stock: true },
 });
 
+// 14:05 on a weekday, local time: the windows' clock, so that a test can let their time run on.
+const AT = new Date(2024, 2, 5, 14, 5).getTime();
+
 // The register with its first window, counting every save either window sends; `body` gets the
 // register and that window, and nothing may be thrown in either page.
 async function onTwoWindows(body) {
-  const reg = await openRegister({ data: STALL() });
-  reg.saves = [];
-  reg.context.on('request', (r) => { if (new URL(r.url()).pathname === '/api/data') reg.saves.push(Date.now()); });
-  try {
+  await onRegister({ data: STALL(), clock: AT }, async (reg) => {
+    reg.saves = [];
+    reg.context.on('request', (r) => { if (new URL(r.url()).pathname === '/api/data') reg.saves.push(Date.now()); });
     await working(reg.page);
     await body(reg, reg.page);
     assert.deepEqual(reg.errors, [], 'errors thrown in the pages');
-  } finally {
-    await reg.close();
-  }
+  });
 }
 
 const notice = (page) => page.locator('#elsewhere');
@@ -41,7 +41,6 @@ async function working(page) {
 // A second window on the same register: it waits.
 async function another(reg) {
   const page = await reg.context.newPage();
-  page.on('pageerror', (e) => reg.errors.push(String(e)));
   await page.goto(`http://${reg.plim.addr}/`);
   await notice(page).waitFor();
   return page;
@@ -62,18 +61,23 @@ const sell = async (page, ids, method = 'card') => {
   await page.locator(`.paygrid [data-m="${method}"]`).click();
 };
 
-// No more than one save in the 3 s after the last change.
+// No more than one save in the 3 s after the last change: the windows' clocks run 3 s on, and
+// what they sent meanwhile is answered.
 async function fallsQuiet(reg) {
   const from = reg.saves.length;
-  await sleep(3000);
+  await reg.context.clock.runFor(3000);
+  await reg.settled(...reg.context.pages());
   assert.ok(reg.saves.length - from <= 1, `${reg.saves.length - from} saves after the last change`);
 }
 
-// Both windows closed, the working one as a seller closes it: what the disk holds then.
+// Both windows closed, the working one as a seller closes it: what the disk holds then. What a
+// window sends as it goes is out of the test's sight once it has gone, so the working one is
+// told first that it goes, and what it sends then is answered before it closes.
 async function closeBoth(reg, working, waiting) {
   await waiting.close();
+  await working.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pagehide', { persisted: false })));
+  await reg.settled(working);
   await working.close({ runBeforeUnload: true });
-  await sleep(500);
   return reg.stored();
 }
 
@@ -122,7 +126,10 @@ test('a void in the other window stays voided, and its stock given back, after b
   // The first window, back at work, shows the sale voided: it read the register afresh.
   await takeOver(one, two);
   await one.locator('#last .lrow.v').waitFor();
-  assert.equal(await one.locator('#tiles [data-p="c"] .badge').innerText(), '20');
+  // The tiles are drawn again as the register comes: the count is read once one shows.
+  const badge = one.locator('#tiles [data-p="c"] .badge');
+  await waitFor(async () => /\d/.test(await badge.innerText()));
+  assert.equal(await badge.innerText(), '20');
   const d = await closeBoth(reg, one, two);
   assert.deepEqual([d.sales.length, d.sales[0].void, d.products[0].stock], [1, true, 20]);
 }));

@@ -1,12 +1,13 @@
 // The print page in a headless browser: what it hands Core, what it shows, its pings, and when it
-// prints and closes. The page comes from the real program; only its Core script is swapped for a
-// stand-in that records its calls, and window.print and window.close are stubbed.
+// prints and closes, on Playwright's clock. The page comes from the real program; only its Core
+// script is swapped for a stand-in that records its calls, and window.print and window.close are
+// stubbed.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { chromium } from 'playwright-core';
 
-import { startPlim, waitFor, sleep } from './lib/harness.mjs';
+import { startPlim, waitFor } from './lib/harness.mjs';
+import { closeBrowser, inBrowser } from './lib/page.mjs';
 
 const STAND_IN = fs.readFileSync(new URL('./fixtures/stand-in-core.js', import.meta.url), 'utf8');
 const KIT = {
@@ -16,10 +17,17 @@ const KIT = {
 };
 
 // Runs before the page's own scripts: stubs for print and close that note when they were called
-// (print also closes its dialog at once, as a user who cancels), and the globals that exist before.
+// (print also closes its dialog at once, as a user who cancels), a note of when each ping is sent,
+// and the globals that exist before.
 function pageStubs() {
   window.__printAt = [];
   window.__closeAt = [];
+  window.__aliveAt = [];
+  const send = window.fetch;
+  window.fetch = function (url, ...rest) {
+    if (String(url).startsWith('/alive')) window.__aliveAt.push(performance.now());
+    return send.call(this, url, ...rest);
+  };
   window.print = () => {
     window.__printAt.push(performance.now());
     setTimeout(() => window.dispatchEvent(new Event('afterprint')), 0);
@@ -29,30 +37,29 @@ function pageStubs() {
   window.__globalsBefore.push(...Object.keys(window));
 }
 
+// The page's clock: Playwright's, from before the page loads.
+const AT = new Date(2024, 2, 5, 18, 0).getTime();
+
 let plim;
-let browser;
 const data = { data: { settings: { name: '</script><b>' } }, from: '2024-03-05', to: '2024-03-05', list: true, line: 'a\u2028b' };
 let id;
 
 before(async () => {
   plim = await startPlim();
-  browser = await chromium.launch({ executablePath: '/usr/bin/chromium' });
   const res = await plim.api('/api/print', { data, parts: ['x'] });
   assert.equal(res.status, 200);
   const window = await waitFor(() => plim.calls('chromium').find((c) => c.args.some((a) => a.includes('/kit?auto=1&job='))));
   id = window.args.find((a) => a.includes('/kit?auto=1&job=')).match(/job=([0-9a-f]{20})/)[1];
 });
 after(async () => {
-  await browser?.close();
+  await closeBrowser();
   await plim.stop();
 });
 
-// Opens the print page with the given query in a fresh page whose Core is the stand-in.
-async function openKit(query, { failAlive = false } = {}) {
-  const page = await browser.newPage();
-  const errors = [];
+// Opens the print page with the given query in a new page of the context, its Core the stand-in.
+async function openKit(context, query, { failAlive = false } = {}) {
+  const page = await context.newPage();
   const alive = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
   page.on('request', (r) => {
     if (new URL(r.url()).pathname === '/alive') alive.push(Date.now());
   });
@@ -65,7 +72,7 @@ async function openKit(query, { failAlive = false } = {}) {
   if (failAlive) await page.route('**/alive', (route) => route.abort());
   const res = await page.goto(`http://127.0.0.1:47938/kit${query}`);
   assert.equal(res.status(), 200);
-  return { page, errors, alive };
+  return { page, alive };
 }
 
 const state = (page) =>
@@ -73,6 +80,7 @@ const state = (page) =>
     printAt: window.__printAt,
     closeAt: window.__closeAt,
     kitAt: window.Core.kitAt,
+    aliveAt: window.__aliveAt,
     calls: window.Core.calls,
     title: document.title,
     css: document.getElementById('kitcss').textContent,
@@ -83,40 +91,44 @@ const state = (page) =>
   }));
 
 test('without auto=1 the page shows the report from Core, pings every 5 s, and never prints or closes', async () => {
-  const { page, errors, alive } = await openKit(`?job=${id}`, { failAlive: true });
-  await page.evaluate(() => window.dispatchEvent(new Event('afterprint')));
-  await waitFor(() => alive.length >= 2, { timeout: 12000 });
-  const s = await state(page);
+  // The pings fail on purpose: the page must not mind.
+  await inBrowser({ clock: AT, allow: [/^request GET \/alive: net::ERR_FAILED$/] }, async ({ context, watch }) => {
+    const { page, alive } = await openKit(context, `?job=${id}`, { failAlive: true });
+    await page.evaluate(() => window.dispatchEvent(new Event('afterprint')));
+    await page.clock.runFor(10000);
+    await waitFor(() => alive.length >= 2);
+    const s = await state(page);
 
-  assert.deepEqual(s.calls, [['unpack', data], ['kitParts', { unpacked: data }, ['x']]]);
-  assert.equal(s.title, KIT.title);
-  assert.equal(s.css, KIT.css);
-  assert.equal(s.body, KIT.body, 'the report replaces the script element');
-  assert.deepEqual(s.newGlobals, ['Core']);
-  assert.deepEqual(s.root, ['he', 'rtl', 'no']);
-  assert.equal(s.google, 'notranslate');
+    assert.deepEqual(s.calls, [['unpack', data], ['kitParts', { unpacked: data }, ['x']]]);
+    assert.equal(s.title, KIT.title);
+    assert.equal(s.css, KIT.css);
+    assert.equal(s.body, KIT.body, 'the report replaces the script element');
+    assert.deepEqual(s.newGlobals, ['Core']);
+    assert.deepEqual(s.root, ['he', 'rtl', 'no']);
+    assert.equal(s.google, 'notranslate');
 
-  assert.deepEqual(s.printAt, []);
-  assert.deepEqual(s.closeAt, []);
-  const gap = alive[1] - alive[0];
-  assert.ok(gap > 4500 && gap < 5500, `pings ${gap} ms apart`);
-  assert.deepEqual(errors, [], 'a failed ping is ignored');
-  await page.close();
+    assert.deepEqual(s.printAt, []);
+    assert.deepEqual(s.closeAt, []);
+    const gap = s.aliveAt[1] - s.aliveAt[0];
+    assert.ok(gap > 4500 && gap < 5500, `pings ${gap} ms apart`);
+    assert.deepEqual(watch.errors, [], 'a failed ping is ignored');
+  });
 });
 
 test('with auto=1 the page prints about 500 ms after it loads and closes 200 ms after printing', async () => {
-  const { page, errors } = await openKit(`?auto=1&job=${id}`);
-  await waitFor(() => page.evaluate(() => window.__closeAt.length > 0), { timeout: 3000 });
-  await sleep(700);
-  const s = await state(page);
-  assert.equal(s.printAt.length, 1);
-  const toPrint = s.printAt[0] - s.kitAt;
-  assert.ok(toPrint >= 480 && toPrint < 900, `printed ${toPrint} ms after load`);
-  assert.equal(s.closeAt.length, 1);
-  const toClose = s.closeAt[0] - s.printAt[0];
-  assert.ok(toClose >= 190 && toClose < 500, `closed ${toClose} ms after printing`);
-  assert.deepEqual(errors, []);
-  await page.close();
+  await inBrowser({ clock: AT }, async ({ context, watch }) => {
+    const { page } = await openKit(context, `?auto=1&job=${id}`);
+    // The print, the close after it, and 700 ms more in which nothing else may happen.
+    await page.clock.runFor(1400);
+    const s = await state(page);
+    assert.equal(s.printAt.length, 1);
+    const toPrint = s.printAt[0] - s.kitAt;
+    assert.ok(toPrint >= 480 && toPrint < 900, `printed ${toPrint} ms after load`);
+    assert.equal(s.closeAt.length, 1);
+    const toClose = s.closeAt[0] - s.printAt[0];
+    assert.ok(toClose >= 190 && toClose < 500, `closed ${toClose} ms after printing`);
+    assert.deepEqual(watch.errors, []);
+  });
 });
 
 test('only auto=1 right after "?" or "&" makes the page print', async () => {
@@ -129,11 +141,12 @@ test('only auto=1 right after "?" or "&" makes the page print', async () => {
     [`?job=${id}&auto=`, false],
     [`?job=${id}#auto=1`, false],
   ];
-  const pages = await Promise.all(cases.map(([query]) => openKit(query)));
-  await sleep(1200);
-  for (const [i, [query, prints]] of cases.entries()) {
-    const s = await state(pages[i].page);
-    assert.equal(s.printAt.length, prints ? 1 : 0, query);
-    await pages[i].page.close();
-  }
+  await inBrowser({ clock: AT }, async ({ context }) => {
+    const pages = await Promise.all(cases.map(([query]) => openKit(context, query)));
+    for (const [i, [query, prints]] of cases.entries()) {
+      await pages[i].page.clock.runFor(1200);
+      const s = await state(pages[i].page);
+      assert.equal(s.printAt.length, prints ? 1 : 0, query);
+    }
+  });
 });

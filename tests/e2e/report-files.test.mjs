@@ -11,7 +11,7 @@ import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { waitFor } from './lib/harness.mjs';
-import { Core, closeBrowser, openRegister } from './lib/page.mjs';
+import { Core, closeBrowser, onRegister } from './lib/page.mjs';
 
 after(closeBrowser);
 
@@ -47,32 +47,32 @@ const FROM = '2024-03-05';
 const TO = '2024-03-06';
 
 describe('the report files of a range', () => {
-  let reg;
   let work;
+  let outputDir;
   const files = {};
   const office = (args, file) => run('soffice', ['--headless', '--norestore',
     `-env:UserInstallation=file://${path.join(work, 'lo-profile')}`, ...args, '--outdir', work, file]);
 
   // Presses a button of the pane; gives the file that the program saved and opened.
-  async function save(button) {
+  async function save(reg, button) {
     const opened = reg.plim.calls('xdg-open').length;
     await reg.page.locator(button).click();
     const calls = await waitFor(() => reg.plim.calls('xdg-open').length > opened && reg.plim.calls('xdg-open'));
     return calls.at(-1).args[0];
   }
 
+  // The files are made in the page, which is closed then; the tests read them from the disk.
   before(async () => {
     work = fs.mkdtempSync(path.join(os.tmpdir(), 'plim-report-'));
-    reg = await openRegister({ data: register, clock: new Date('2024-03-06T18:00:00') });
-    await reg.tab('rep');
-    await reg.page.fill('#rFrom', FROM);
-    await reg.page.fill('#rTo', TO);
-    files.csv = await save('#rCsv');
-    files.docx = await save('#rDoc');
-  });
-  after(async () => {
-    assert.deepEqual(reg?.errors ?? [], [], 'errors thrown in the page');
-    await reg?.close();
+    await onRegister({ data: register, clock: new Date('2024-03-06T18:00:00') }, async (reg) => {
+      outputDir = reg.plim.outputDir;
+      await reg.tab('rep');
+      await reg.page.fill('#rFrom', FROM);
+      await reg.page.fill('#rTo', TO);
+      files.csv = await save(reg, '#rCsv');
+      files.docx = await save(reg, '#rDoc');
+      assert.deepEqual(reg.errors, [], 'errors thrown in the page');
+    });
   });
 
   describe('the spreadsheet', () => {
@@ -80,7 +80,7 @@ describe('the report files of a range', () => {
     before(() => { file = files.csv; });
 
     test('is saved under the range\'s name, opened, and begins with the byte order mark', () => {
-      assert.equal(file, path.join(reg.plim.outputDir, 'מכירות 5.3.2024 עד 6.3.2024.csv'));
+      assert.equal(file, path.join(outputDir, 'מכירות 5.3.2024 עד 6.3.2024.csv'));
       assert.deepEqual(fs.readFileSync(file).subarray(0, 3), Buffer.from([0xef, 0xbb, 0xbf]));
     });
 
@@ -124,7 +124,7 @@ describe('the report files of a range', () => {
     before(() => { file = files.docx; });
 
     test('is saved under the range\'s name', () => {
-      assert.equal(file, path.join(reg.plim.outputDir, 'מכירות 5.3.2024 עד 6.3.2024.docx'));
+      assert.equal(file, path.join(outputDir, 'מכירות 5.3.2024 עד 6.3.2024.docx'));
     });
 
     test('python-docx finds the heading, the four figures, the three tables and the credit', () => {
