@@ -4,6 +4,9 @@
 #include "text/rawjson.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -74,15 +77,51 @@ bool FirstValueReader::finishInParts(std::string_view text, std::string* out) {
     // parts are proven: a part without changes is then copied once, or not at all.
     reader.scan<kCompact>(isLast ? text : text.substr(0, starts[k + 1]), false, written);
   };
-  std::vector<std::thread> threads;
-  try {
-    for (std::size_t k = 1; k < count; ++k) threads.emplace_back(readPart, k);
-  } catch (const std::system_error&) {
-    // Fewer threads than parts: the rest are read here.
-    for (std::size_t k = threads.size() + 1; k < count; ++k) readPart(k);
+  // Each part but the first is read by whoever claims it first: a thread of its own, or this one
+  // once the first part is read. A thread that was started but never runs (under wine it happens)
+  // or that runs late then costs nothing, and only the parts a thread has claimed are waited for.
+  // The claims outlive this call; a thread touches the parts only after its claim succeeded.
+  struct Claims {
+    std::mutex lock;
+    std::condition_variable done;
+    std::vector<bool> taken;
+    std::size_t reading = 0;
+  };
+  auto claims = std::make_shared<Claims>();
+  claims->taken.assign(count, false);
+  auto claim = [](Claims& c, std::size_t k) {
+    std::lock_guard held(c.lock);
+    if (c.taken[k]) return false;
+    c.taken[k] = true;
+    ++c.reading;
+    return true;
+  };
+  auto release = [](Claims& c) {
+    std::lock_guard held(c.lock);
+    --c.reading;
+    c.done.notify_all();
+  };
+  for (std::size_t k = 1; k < count; ++k) {
+    try {
+      std::thread([claims, claim, release, &readPart, k] {
+        if (!claim(*claims, k)) return;
+        readPart(k);
+        release(*claims);
+      }).detach();
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: the rest are read here
+    }
   }
   readPart(0);
-  for (auto& thread : threads) thread.join();
+  for (std::size_t k = 1; k < count; ++k) {
+    if (!claim(*claims, k)) continue;
+    readPart(k);
+    release(*claims);
+  }
+  {
+    std::unique_lock held(claims->lock);
+    claims->done.wait(held, [&] { return claims->reading == 0; });
+  }
 
   bool proven = state_ == State::Value && !open_.empty() && open_.back() == '[';
   for (std::size_t k = 1; k + 1 < count; ++k)

@@ -115,7 +115,7 @@ test('a failed save is tried again after 2, 5 and 15 s, then every 30 s, and at 
     const { page } = reg;
     const saves = countSaves(page);
     const mend = breakData(reg);
-    await page.clock.pauseAt(AT + 1000);
+    await page.clock.pauseAt(await page.evaluate(() => Date.now()) + 1000);
     await sell(page, ['c']);
     await page.clock.runFor(1);
     await page.locator('#unsaved').waitFor();
