@@ -123,6 +123,7 @@ var Core = (function (Core) {
     if (s.void) return { error: "המכירה מבוטלת: אין ממנה מה להחזיר." };
     if (s.of !== undefined) return { error: "זו החזרה, ואי אפשר להחזיר ממנה." };
     const left = returnLeft(d, s);
+    if (left.every((n) => n === 0)) return { error: "כל הפריטים במכירה הזאת כבר הוחזרו." };
     const items = [];
     let sum = 0;
     for (let i = 0; i < s.items.length; i++) {

@@ -134,7 +134,7 @@ test("a line comes back no more often than it was sold, counting the document's 
     else assert.deepEqual(r, want);
   }
   Core.addSale(stored, Core.returnSale(stored, first, [1, 1], "card", TS + 2).sale);
-  assert.deepEqual(Core.returnSale(stored, first, [1, 0], "cash", TS + 3), { error: "“קפה” כבר הוחזר כולו." });
+  assert.deepEqual(Core.returnSale(stored, first, [1, 0], "cash", TS + 3), { error: "כל הפריטים במכירה הזאת כבר הוחזרו." });
   // A voided return no longer counts; a voided sale and a return themselves give nothing back.
   Core.flipVoid(stored, stored.sales[2]);
   assert.deepEqual(Core.returnLeft(stored, first), [1, 1]);
