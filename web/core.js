@@ -221,7 +221,48 @@ var Core = (function () {
     };
   }
 
-  const sale = (x) => saleOf(x, null);
+  // A split payment's parts, each under its own method. They are kept only when they make the
+  // sale they stand in: two to MAX_PAYS parts of distinct methods, none of them empty, on the side
+  // of the total, summing to it, and the sale's `method` that of its largest part, so a reader
+  // that knows only `method` still reads the sale as it was paid.
+  const MAX_PAYS = 5;
+
+  function paysOf(v, s) {
+    if (!Array.isArray(v) || v.length < 2 || v.length > MAX_PAYS) return null;
+    const sign = s.total < 0 ? -1 : 1;
+    const out = [];
+    const seen = new Set();
+    let sum = 0;
+    let big = 0;
+    for (const x of v) {
+      if (!isObj(x) || typeof x.method !== "string") return null;
+      const method = METHOD_KEY.get(x.method);
+      const amount = r2(num(x.amount, -1e8, 1e8, 0));
+      if (method === undefined || seen.has(method) || !(amount * sign > 0)) return null;
+      seen.add(method);
+      sum += amount;
+      if (Math.abs(amount) > big) big = Math.abs(amount);
+      out.push({ method: method, amount: amount });
+    }
+    if (r2(sum) !== s.total) return null;
+    return out.some((p) => p.method === s.method && Math.abs(p.amount) === big) ? out : null;
+  }
+
+  // A sale record with the members that came after the first ones: `pays`, the parts of a split
+  // payment, and `of`, the id of the sale that a return gives back from. Each is written only
+  // when the sale has it, so a sale without them is stored as it always was.
+  function saleRecord(x, pool) {
+    const s = saleOf(x, pool);
+    if (!isObj(x)) return s;
+    const pays = paysOf(x.pays, s);
+    if (pays) s.pays = pays;
+    // A return gives money back: one that would take money is no return.
+    const of = s.total <= 0 ? str(x.of, 30) : "";
+    if (of !== "") s.of = share(pool, of);
+    return s;
+  }
+
+  const sale = (x) => saleRecord(x, null);
 
   function settings(x) {
     const o = isObj(x) ? x : {};
@@ -247,7 +288,7 @@ var Core = (function () {
     if (Array.isArray(x.sales)) {
       const a = x.sales;
       const pool = new Map();
-      for (let i = Math.max(0, a.length - maxSales); i < a.length; i++) d.sales.push(saleOf(a[i], pool));
+      for (let i = Math.max(0, a.length - maxSales); i < a.length; i++) d.sales.push(saleRecord(a[i], pool));
     }
     d.settings = settings(x.settings);
     return d;
@@ -361,7 +402,7 @@ var Core = (function () {
     const seen = [false, false, false, false, false];
     const entries = Object.create(null);
     const order = [];
-    let n = 0, total = 0, items = 0, disc = 0, voids = 0, first = 0, last = 0;
+    let n = 0, total = 0, items = 0, disc = 0, voids = 0, first = 0, last = 0, returns = 0, refunds = 0;
     const sales = d && Array.isArray(d.sales) ? d.sales : [];
     for (let i = 0; i < sales.length; i++) {
       const x = sales[i];
@@ -371,11 +412,25 @@ var Core = (function () {
         voids++;
         continue;
       }
-      n++;
+      // A return is no sale: it lowers the takings, and its items come back.
+      const back = x.of !== undefined;
+      if (back) {
+        returns++;
+        refunds += x.total;
+      } else n++;
       total += x.total;
-      const m = METHOD_KEYS.indexOf(x.method);
-      byM[m] += x.total;
-      seen[m] = true;
+      const pays = x.pays;
+      if (pays === undefined) {
+        const m = METHOD_KEYS.indexOf(x.method);
+        byM[m] += x.total;
+        seen[m] = true;
+      } else {
+        for (let j = 0; j < pays.length; j++) {
+          const m = METHOD_KEYS.indexOf(pays[j].method);
+          byM[m] += pays[j].amount;
+          seen[m] = true;
+        }
+      }
       disc += x.disc;
       const ts = x.ts;
       if (first === 0 || first > ts) first = ts;
@@ -383,7 +438,8 @@ var Core = (function () {
       const list = x.items;
       for (let j = 0; j < list.length; j++) {
         const it = list[j];
-        items += it.qty;
+        const qty = back ? -it.qty : it.qty;
+        items += qty;
         const k = it.p === "" ? it.name : it.p;
         let e = entries[k];
         if (e === undefined) {
@@ -391,15 +447,15 @@ var Core = (function () {
           entries[k] = e;
           order.push(k);
         }
-        e.qty += it.qty;
-        e.sum += it.qty * it.price;
+        e.qty += qty;
+        e.sum += qty * it.price;
       }
     }
     const byP = new Map();
     for (const k of order) byP.set(k, entries[k]);
     const methods = {};
     for (let m = 0; m < METHOD_KEYS.length; m++) if (seen[m]) methods[METHOD_KEYS[m]] = byM[m];
-    return { n, total: r2(total), items, byM: methods, byP, disc, voids, first, last };
+    return { n, total: r2(total), items, byM: methods, byP, disc, voids, first, last, returns, refunds: r2(refunds) };
   }
 
   function siteHost(url) {

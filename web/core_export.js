@@ -6,7 +6,7 @@ var Core = (function (Core) {
   "use strict";
 
   const { text, r2, money, dShow, tShow, summary, METHODS, CREDIT } = Core;
-  const { reportTitle, productsBySum, itemText, floatLines } = Core;
+  const { reportTitle, productsBySum, saleText, methodText, floatLines } = Core;
   const METHOD_KEYS = Object.keys(METHODS);
 
   const DAY_PARTS = /^(\d{4})-(\d{2})-(\d{2})$/;
@@ -61,7 +61,8 @@ var Core = (function (Core) {
 
   // The item's part of a line (name, quantity, price and line sum), made once for each name,
   // quantity and price that occur: a year of sales holds a few hundred of them.
-  function csvItemParts(voided) {
+  // `way` is how a line's sum counts: 0 for a voided sale, 1 for a sale, -1 for a return.
+  function csvItemParts(way) {
     const byName = new Map();
     return (it) => {
       let byQty = byName.get(it.name);
@@ -70,7 +71,7 @@ var Core = (function (Core) {
       if (byPrice === undefined) byQty.set(it.qty, (byPrice = new Map()));
       let part = byPrice.get(it.price);
       if (part === undefined) {
-        const sum = voided ? "0" : csvNumber(it.qty * it.price);
+        const sum = csvNumber(way * it.qty * it.price);
         part = csvField(it.name) + "," + it.qty + "," + csvNumber(it.price) + "," + sum + ",";
         byPrice.set(it.price, part);
       }
@@ -89,22 +90,27 @@ var Core = (function (Core) {
 
   function reportCsv(d, from, to) {
     const date = memo(csvDate);
-    const itemPart = csvItemParts(false);
-    const voidPart = csvItemParts(true);
+    const itemPart = csvItemParts(1);
+    const voidPart = csvItemParts(0);
+    const returnPart = csvItemParts(-1);
     const chunks = [CSV_HEAD];
     let lines = [];
     for (const x of salesOf(d)) {
       if (!inRange(x, from, to)) continue;
       const head = date(x.day) + "," + tShow(x.ts) + "," + csvField(x.id) + ",";
       let first, rest, part;
+      // A split payment names each of its parts; the other sales share their method's text.
+      const how = x.pays === undefined ? METHODS[x.method].label : methodText(x);
+      const end = x.pays === undefined ? (x.void ? CSV_END_VOID : CSV_END)[x.method]
+        : "," + csvField(how) + (x.void ? ",כן," : ",,\r\n");
       if (x.void) {
-        first = "0,0" + CSV_END_VOID[x.method] + csvNumber(x.total) + "\r\n";
-        rest = "," + CSV_END_VOID[x.method] + "\r\n";
+        first = "0,0" + end + csvNumber(x.total) + "\r\n";
+        rest = "," + end + "\r\n";
         part = voidPart;
       } else {
-        first = csvNumber(x.disc) + "," + csvNumber(x.total) + CSV_END[x.method];
-        rest = "," + CSV_END[x.method];
-        part = itemPart;
+        first = csvNumber(x.disc) + "," + csvNumber(x.total) + end;
+        rest = "," + end;
+        part = x.of === undefined ? itemPart : returnPart;
       }
       const items = x.items;
       // A sale without items still gets its line, or its total would be missing from the file.
@@ -161,11 +167,11 @@ var Core = (function (Core) {
     for (const x of salesOf(d)) {
       if (!inRange(x, from, to)) continue;
       const when = oneDay ? tShow(x.ts) : dayOf(x.day) + tShow(x.ts);
-      const what = itemText(x.items);
+      const what = saleText(x);
+      const how = methodText(x);
       rows.push(x.void
-        ? [voidCell(when), voidCell("(בוטלה) " + what), voidCell(METHODS[x.method].label),
-          voidCell(amount(x.total))]
-        : [cell(when), cell(what), cell(METHODS[x.method].label), cell(amount(x.total))]);
+        ? [voidCell(when), voidCell("(בוטלה) " + what), voidCell(how), voidCell(amount(x.total))]
+        : [cell(when), cell(what), cell(how), cell(amount(x.total))]);
     }
     return rows;
   }

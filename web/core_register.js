@@ -18,6 +18,10 @@ var Core = (function (Core) {
     }
   }
 
+  // Which way a record moves the stock when it counts: a sale takes its items (-1), a return
+  // gives them back (1).
+  const stockWay = (s) => (s.of !== undefined ? 1 : -1);
+
   // Puts the draft's sales into a document that may lack them: a sale it does not hold is added, a
   // sale it holds with the other void flag takes the draft's flag, and the stock moves as the sales
   // screen moves it; a sale the document already holds as it stands changes nothing, so putting
@@ -34,12 +38,12 @@ var Core = (function (Core) {
         const n = d.sales.length;
         if (n > 0 && s.ts < d.sales[n - 1].ts) late = true;
         at.set(s.id, d.sales.push(s) - 1);
-        if (!s.void) moveStock(d, s.items, -1);
+        if (!s.void) moveStock(d, s.items, stockWay(s));
         changed.push(s);
       } else if (d.sales[k].void !== s.void) {
         const held = d.sales[k];
         held.void = s.void;
-        moveStock(d, held.items, held.void ? 1 : -1);
+        moveStock(d, held.items, held.void ? -stockWay(held) : stockWay(held));
         changed.push(held);
       }
     }
@@ -58,16 +62,86 @@ var Core = (function (Core) {
     });
   }
 
-  // A new sale joins the document, and its items leave the stock.
+  // A new sale joins the document, and its items leave the stock (a return's come back).
   function addSale(d, s) {
     d.sales.push(s);
-    moveStock(d, s.items, -1);
+    moveStock(d, s.items, stockWay(s));
   }
 
   // A sale voided is restored and a sale restored is voided; the stock follows.
   function flipVoid(d, s) {
     s.void = !s.void;
-    moveStock(d, s.items, s.void ? 1 : -1);
+    moveStock(d, s.items, s.void ? -stockWay(s) : stockWay(s));
+  }
+
+  // The sale of a cart paid in parts (`pays`, a list of { method, amount } summing to the total).
+  // `given` is the cash handed over for the cash part; the record keeps it with the other parts,
+  // as any sale keeps what was handed over, so its change reads the same with or without `pays`.
+  // The sale's method is its largest part's (the first of equals).
+  function splitSale(cart, disc, pays, given, now) {
+    const t = cartTotal(cart, disc);
+    let top = pays[0];
+    let cash = 0;
+    for (const p of pays) {
+      if (p.amount > top.amount) top = p;
+      if (p.method === "cash") cash = p.amount;
+    }
+    const handed = given === undefined ? cash : given;
+    return sale({
+      ts: now, items: cart, disc: disc, total: t.total, method: top.method,
+      given: r2(t.total - cash + handed), pays: pays,
+    });
+  }
+
+  // A return's lines match the sale's lines by product, name and price: an item holds no more.
+  const lineKey = (it) => it.p + "\u0000" + it.name + "\u0000" + it.price;
+
+  // The returns that count against a sale: those of the document not voided.
+  function returnsOf(d, s) {
+    return d.sales.filter((x) => x.of === s.id && !x.void);
+  }
+
+  // How many of each of the sale's lines may still come back: its quantity less what the
+  // document's returns already gave back of it. Lines alike share what came back, first line first.
+  function returnLeft(d, s) {
+    const back = new Map();
+    for (const r of returnsOf(d, s)) {
+      for (const it of r.items) back.set(lineKey(it), (back.get(lineKey(it)) || 0) + it.qty);
+    }
+    return s.items.map((it) => {
+      const k = lineKey(it);
+      const used = Math.min(back.get(k) || 0, it.qty);
+      back.set(k, (back.get(k) || 0) - used);
+      return it.qty - used;
+    });
+  }
+
+  // A return of `qtys` (how many of each of the sale's lines come back) at `now`, refunded by
+  // `method`: { sale } to add with addSale, or { error } saying why not. It gives back the lines'
+  // prices, never more than what is left of what the customer paid for the sale.
+  function returnSale(d, s, qtys, method, now) {
+    if (s.void) return { error: "המכירה מבוטלת: אין ממנה מה להחזיר." };
+    if (s.of !== undefined) return { error: "זו החזרה, ואי אפשר להחזיר ממנה." };
+    const left = returnLeft(d, s);
+    if (left.every((n) => n === 0)) return { error: "כל הפריטים במכירה הזאת כבר הוחזרו." };
+    const items = [];
+    let sum = 0;
+    for (let i = 0; i < s.items.length; i++) {
+      const q = Array.isArray(qtys) ? qtys[i] || 0 : 0;
+      if (!Number.isInteger(q) || q < 0) return { error: "כמות להחזרה לא תקינה." };
+      if (q > left[i]) {
+        return { error: left[i] === 0 ? "“" + s.items[i].name + "” כבר הוחזר כולו."
+          : "מ“" + s.items[i].name + "” אפשר להחזיר עד " + left[i] + "." };
+      }
+      if (q === 0) continue;
+      const it = s.items[i];
+      items.push({ p: it.p, name: it.name, price: it.price, qty: q });
+      sum += it.price * q;
+    }
+    if (items.length === 0) return { error: "בוחרים לפחות פריט אחד להחזרה." };
+    const paid = returnsOf(d, s).reduce((t, r) => t + r.total, s.total);
+    const refund = r2(Math.max(0, Math.min(sum, paid)));
+    return { sale: sale({ ts: now, items: items, total: -refund, method: method, given: 0, of: s.id }) };
   }
 
   // What the cash dialog offers for a total: the total itself, then the round sums above it that
@@ -183,7 +257,7 @@ var Core = (function (Core) {
   }
 
   return Object.freeze(Object.assign({}, Core, {
-    moveStock, putBack, cartSale, addSale, flipVoid, quickAmounts, chipRange, codeSale, MAX_CODE, saveBlocks,
+    moveStock, putBack, cartSale, splitSale, returnLeft, returnSale, addSale, flipVoid, quickAmounts, chipRange, codeSale, MAX_CODE, saveBlocks,
   }));
 // eslint-disable-next-line no-use-before-define -- in the page, the Core that the files before made
 })(typeof Core === "object" ? Core : require("./core_archive.js"));

@@ -62,6 +62,16 @@ var Core = (function (Core) {
     return items.map((it) => (it.qty > 1 ? it.name + " ×" + it.qty : it.name)).join(", ");
   }
 
+  // A sale's line in a list of sales: a return says that it is one.
+  const RETURN_MARK = "↩ החזרה: ";
+  const saleText = (x) => (x.of !== undefined ? RETURN_MARK : "") + itemText(x.items);
+
+  // How a sale was paid: its method, or each part of a split payment with its amount.
+  function methodText(x) {
+    if (x.pays === undefined) return METHODS[x.method].label;
+    return x.pays.map((p) => METHODS[p.method].label + " " + money(p.amount)).join(" + ");
+  }
+
   const dayText = (k) => (typeof k === "string" && k !== "" ? k : "");
   const FLOAT_LABEL = "קופה פתיחה";
   const DRAWER_LABEL = "מזומן שצריך להיות בקופה";
@@ -148,6 +158,7 @@ var Core = (function (Core) {
       const v = s.byM[k];
       if (v !== undefined && v !== 0) methodRows.push(row([METHODS[k].label, [money(v), "n"]]));
     }
+    if (s.returns > 0) methodRows.push(row(["מזה החזרות (" + s.returns + ")", [money(s.refunds), "n"]]));
     const count = oneDay ? countOf(drawerCash(d, s), q.counted) : null;
     const drawer = floatLines(d, s, from, to);
     if (drawer.length) {
@@ -182,7 +193,7 @@ var Core = (function (Core) {
       for (const x of d.sales) {
         if (!(from <= x.day && x.day <= to)) continue;
         const when = oneDay ? tShow(x.ts) : dShow(x.day) + " " + tShow(x.ts);
-        listRows.push(row([when, itemText(x.items), METHODS[x.method].label, [money(x.total), "n"]], x.void ? "x" : ""));
+        listRows.push(row([when, saleText(x), methodText(x), [money(x.total), "n"]], x.void ? "x" : ""));
       }
       parts.push(h("h2", {}, "כל המכירות"), table(["שעה", "פריטים", "אמצעי", "סכום"], listRows));
     }
@@ -198,7 +209,7 @@ var Core = (function (Core) {
   }
 
   return Object.freeze(Object.assign({}, Core, {
-    kitParts, reportName, reportTitle, productsBySum, itemText, floatLines, cashCount,
+    kitParts, reportName, reportTitle, productsBySum, itemText, saleText, methodText, floatLines, cashCount,
   }));
 // eslint-disable-next-line no-use-before-define -- in the page, the Core that the files before made
 })(typeof Core === "object" ? Core : require("./core_markup.js"));

@@ -143,10 +143,11 @@ test('cards, the by-product table and the list of sales of one day and of severa
       ['קפה', '3', '24 ₪'], ['תה', '3', '15 ₪'], ['עוגה', '1', '10 ₪'], ['בלון', '2', '10 ₪'], ['סכום חופשי', '1', '4 ₪'],
     ]);
     assert.deepEqual(await texts(page.locator('#rSales tr')), [
-      ['12:00', 'בלון ×2, תה ×2', '➕', '20 ₪', ''],
+      // Today's sales that count can give items back; a voided one cannot.
+      ['12:00', 'בלון ×2, תה ×2', '➕', '20 ₪', '↩ החזרת פריט'],
       ['11:00', 'קפה ×10', '📱', '80 ₪', ''],
-      ['10:00', 'עוגה, סכום חופשי', '💵', '14 ₪', ''],
-      ['09:05', 'קפה ×3, תה', '💳', '29 ₪', ''],
+      ['10:00', 'עוגה, סכום חופשי', '💵', '14 ₪', '↩ החזרת פריט'],
+      ['09:05', 'קפה ×3, תה', '💳', '29 ₪', '↩ החזרת פריט'],
     ]);
     const voided = await page.locator('#rSales tr').evaluateAll((rows) => rows.map((r) => {
       const s = getComputedStyle(r);

@@ -54,11 +54,12 @@ const JOINED = FILES.map(sourceOf).join("");
 const ADDED = {
   "core.js": MODEL_MEMBERS,
   "core_markup.js": ["h", "markup"],
-  "core_report.js": ["kitParts", "reportName", "reportTitle", "productsBySum", "itemText", "floatLines", "cashCount"],
+  "core_report.js": ["kitParts", "reportName", "reportTitle", "productsBySum", "itemText", "saleText",
+    "methodText", "floatLines", "cashCount"],
   "core_export.js": ["reportCsv", "reportDoc"],
   "core_archive.js": ["ARCHIVE_LIMITS", "saleBytes", "monthsToMove", "salesByMonth", "archiveDoc",
     "monthsOfRange", "withArchive", "combined", "registersOf", "monthShow", "movedText"],
-  "core_register.js": ["moveStock", "putBack", "cartSale", "addSale", "flipVoid", "quickAmounts", "chipRange",
+  "core_register.js": ["moveStock", "putBack", "cartSale", "splitSale", "returnLeft", "returnSale", "addSale", "flipVoid", "quickAmounts", "chipRange",
     "codeSale", "MAX_CODE", "saveBlocks"],
 };
 

@@ -295,7 +295,7 @@ function doc(sales, settings) {
 test("summary of a range holding only a voided sale", () => {
   const d = doc([{ day: "2024-03-05", ts: 5, total: 10, void: true, items: [{ p: "a", price: 10 }] }]);
   assert.deepEqual(Core.summary(d, "2024-03-05", "2024-03-05"), {
-    n: 0, total: 0, items: 0, byM: {}, byP: new Map(), disc: 0, voids: 1, first: 0, last: 0,
+    n: 0, total: 0, items: 0, byM: {}, byP: new Map(), disc: 0, voids: 1, first: 0, last: 0, returns: 0, refunds: 0,
   });
 });
 

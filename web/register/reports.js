@@ -20,10 +20,6 @@ function productsBySum(byP) {
   return Array.from(byP.values()).sort(function (a, b) { return b.sum - a.sum; });
 }
 
-function saleItems(items) {
-  return items.map(function (it) { return it.name + (it.qty > 1 ? " ×" + it.qty : ""); }).join(", ");
-}
-
 function drawReports() {
   $("rFrom").value = RF;
   $("rTo").value = RT;
@@ -50,6 +46,7 @@ function drawReport(d, lines) {
   $("rProd").innerHTML = prod.length ? markup(prod) : h("tr", {}, h("td", { colspan: 3, class: "mini none" }, "אין מכירות."));
 
   var many = RF !== RT;
+  var today = Core.today();
   var rows = [];
   var inRange = 0;
   for (var i = d.sales.length - 1; i >= 0; i--) {
@@ -59,10 +56,11 @@ function drawReport(d, lines) {
     if (++inRange > MAX_SALE_ROWS) continue;
     var when = Core.tShow(x.ts);
     if (many) when = Core.dShow(x.day).replace(/\.\d+$/, "") + " " + when;
+    var icons = x.pays ? x.pays.map(function (p) { return methodOf(p.method).icon; }).join("") : methodOf(x.method).icon;
     rows.push(h("tr", { class: x.void ? "v" : null },
-      h("td", { class: "tm" }, when), h("td", {}, saleItems(x.items)),
-      h("td", { title: methodOf(x.method).label }, methodOf(x.method).icon),
-      h("td", { class: "n" }, money(x.total)), h("td", {})));
+      h("td", { class: "tm" }, when), h("td", {}, Core.saleText(x)),
+      h("td", { title: Core.methodText(x) }, icons),
+      h("td", { class: "n" }, money(x.total)), h("td", {}, x.day === today ? returnButton(x) : null)));
   }
   $("rSales").innerHTML = rows.length ? markup(rows) : h("tr", {}, h("td", { colspan: 5, class: "mini none" }, "אין מכירות."));
   $("rMore").hidden = inRange <= MAX_SALE_ROWS;

@@ -138,7 +138,7 @@ function todayCounts() {
 function countToday(s, sign, added) {
   var t = TODAY;
   if (t.sales !== D.sales || t.length !== D.sales.length || t.day !== s.day) return;
-  t.n += sign;
+  if (s.of === undefined) t.n += sign; // a return is no sale: it only lowers the takings
   t.total = Core.r2(t.total + sign * s.total);
   if (added) t.length++;
 }
@@ -166,10 +166,13 @@ function itemNames(items) {
 
 function drawLast() {
   var rows = todaysLast(6).map(function (s) {
-    return h("div", { class: s.void ? "lrow v" : "lrow" },
+    var back = s.of !== undefined;
+    var names = (back ? "↩ " : "") + itemNames(s.items);
+    return h("div", { class: (s.void ? "lrow v" : "lrow") + (back ? " ret" : "") },
       h("span", { class: "lt" }, Core.tShow(s.ts)),
-      h("span", { class: "li", title: itemNames(s.items) }, methodOf(s.method).icon + " " + itemNames(s.items)),
+      h("span", { class: "li", title: names }, methodOf(s.method).icon + " " + names),
       h("b", { class: "ls" }, money(s.total)),
+      returnButton(s),
       h("button", { type: "button", class: "ib", "data-v": s.id, "aria-label": s.void ? "להחזיר" : "ביטול",
         title: s.void ? "להחזיר" : "ביטול המכירה" }, s.void ? "↩" : "✕"));
   });
@@ -281,15 +284,13 @@ function padOk() {
 
 // ---- Cash ----
 
-function cashTotal() { return Core.cartTotal(CART, DISC).total; }
-
 function givenAmount() {
   var g = parseFloat($("cGiven").value);
   return Number.isFinite(g) ? g : 0;
 }
 
 function drawChange() {
-  var t = cashTotal();
+  var t = cashDue();
   var g = givenAmount();
   var out = $("cChg");
   out.classList.remove("short");
@@ -301,19 +302,19 @@ function drawChange() {
 }
 
 function openCash() {
-  var t = cashTotal();
-  $("cTot").textContent = money(t);
+  $("cTot").textContent = money(Core.cartTotal(CART, DISC).total);
   $("cGiven").value = "";
-  $("cQuick").innerHTML = markup(Core.quickAmounts(t).map(function (v) {
-    return h("button", { type: "button", class: "btn", "data-v": v }, v === t ? "בדיוק" : money(v));
-  }));
+  resetSplit();
+  drawQuick();
   drawChange();
   Base.open("cashDlg");
   setTimeout(function () { $("cGiven").focus(); }, 50);
 }
 
 function cashOk() {
-  var t = cashTotal();
+  var pays = SPLIT ? takenParts() : undefined;
+  if (pays === null) return;
+  var t = cashDue();
   var g = givenAmount();
   if (!(g > 0)) g = t;
   if (g < t) {
@@ -330,15 +331,16 @@ function cashOk() {
     // Far more than anyone pays with: most likely a code scanned into the field.
     Base.ask("לקבל " + money(g) + "?", "זה הרבה יותר מהסכום לתשלום, " + money(t) + ": העודף יהיה " +
       money(g - t) + ". אם נסרק ברקוד לשדה, חוזרים ומקלידים את הסכום.", "✓ כן, התקבלו " + money(g),
-    function () { cashDone(g); });
+    function () { cashDone(g, pays); });
     return;
   }
-  cashDone(g);
+  cashDone(g, pays);
 }
 
-function cashDone(g) {
+// `g` is the cash received; `pays` the parts of a split payment, if it is one.
+function cashDone(g, pays) {
   Base.close("cashDlg");
-  finishSale("cash", g);
+  finishSale("cash", g, pays);
 }
 
 function pay(method) {
@@ -349,9 +351,9 @@ function pay(method) {
 
 // ---- Finishing, voiding and restoring ----
 
-function finishSale(method, given) {
+function finishSale(method, given, pays) {
   if (!CART.length) return;
-  var s = Core.cartSale(CART, DISC, method, given, Date.now());
+  var s = pays ? Core.splitSale(CART, DISC, pays, given, Date.now()) : Core.cartSale(CART, DISC, method, given, Date.now());
   countToday(s, 1, true);
   Core.addSale(D, s);
   ownSale(s);
@@ -360,7 +362,7 @@ function finishSale(method, given) {
   save(true);
   beep();
   setSold({
-    text: "✓ מכירה של " + money(s.total) + " (" + methodOf(method).label + ")",
+    text: "✓ מכירה של " + money(s.total) + " (" + Core.methodText(s) + ")",
     change: method === "cash" && s.given > s.total ? "עודף " + money(s.given - s.total) : "",
   });
   drawAfterSale(s);
@@ -445,7 +447,11 @@ function wireSales() {
   $("last").addEventListener("click", function (e) {
     var b = e.target.closest("[data-v]");
     if (b) voidOrRestore(b.getAttribute("data-v"));
+    var r = e.target.closest("[data-r]");
+    if (r) openReturn(r.getAttribute("data-r"));
   });
+  wireSplit();
+  wireReturns();
   $("pad").addEventListener("click", function (e) {
     var b = e.target.closest("[data-k]");
     if (b) padKey(b.getAttribute("data-k"));

@@ -19,6 +19,8 @@ var SOLD = null;        // the last sale's confirmation: { text, change }, the c
 var CAT = "";           // the category chip that is on, "" for all
 var PAD = { v: "", run: null, pct: false }; // the keypad: what was typed, what takes it, whether % may be
 var CODE = "";          // a code typed or scanned on the sales screen, so far
+var SPLIT = false;      // the cash dialog takes only part of the total in cash, the rest otherwise
+var BACK = null;        // the return dialog: { sale, picks }, how many of each line come back
 var RF = Core.today();  // the reports' range: its first day
 var RT = RF;            // and its last
 // The window (working_window.js): whether it works the register, and where its handover stands.
@@ -45,6 +47,8 @@ function setSold(s) { SOLD = s; }
 function setCategory(c) { CAT = c; }
 function setPad(p) { PAD = p; }
 function setCode(text) { CODE = text; }
+function setSplit(on) { SPLIT = on; }
+function setReturn(r) { BACK = r; }
 function setRange(from, to) {
   RF = from;
   RT = to;
