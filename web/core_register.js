@@ -116,6 +116,31 @@ var Core = (function (Core) {
     });
   }
 
+  // Why voiding or restoring `s` would give money or items back twice, or null when it may flip.
+  // A sale with returns that count would be refunded whole on top of them; a voided return would,
+  // once restored, bring back lines that later returns have given back since.
+  function flipRefusal(d, s) {
+    if (s.of === undefined) {
+      if (!s.void && returnsOf(d, s).length) return "למכירה הזאת יש החזרות. קודם מבטלים אותן, ואחר כך את המכירה.";
+      return null;
+    }
+    if (!s.void) return null;
+    const first = byId(d.sales, s.of);
+    if (!first) return null; // its sale is in an archived month
+    if (first.void) return "המכירה שממנה הוחזר מבוטלת, ואי אפשר להחזיר ממנה שוב.";
+    const left = new Map();
+    returnLeft(d, first).forEach((n, i) => {
+      const k = lineKey(first.items[i]);
+      left.set(k, (left.get(k) || 0) + n);
+    });
+    for (const it of s.items) {
+      const k = lineKey(it);
+      if ((left.get(k) || 0) < it.qty) return "הפריטים של ההחזרה הזאת כבר הוחזרו בהחזרה אחרת.";
+      left.set(k, left.get(k) - it.qty);
+    }
+    return null;
+  }
+
   // A return of `qtys` (how many of each of the sale's lines come back) at `now`, refunded by
   // `method`: { sale } to add with addSale, or { error } saying why not. It gives back the lines'
   // prices, never more than what is left of what the customer paid for the sale.
@@ -257,7 +282,7 @@ var Core = (function (Core) {
   }
 
   return Object.freeze(Object.assign({}, Core, {
-    moveStock, putBack, cartSale, splitSale, returnLeft, returnSale, addSale, flipVoid, quickAmounts, chipRange, codeSale, MAX_CODE, saveBlocks,
+    moveStock, putBack, cartSale, splitSale, returnLeft, returnSale, flipRefusal, addSale, flipVoid, quickAmounts, chipRange, codeSale, MAX_CODE, saveBlocks,
   }));
 // eslint-disable-next-line no-use-before-define -- in the page, the Core that the files before made
 })(typeof Core === "object" ? Core : require("./core_archive.js"));

@@ -59,7 +59,7 @@ const ADDED = {
   "core_export.js": ["reportCsv", "reportDoc"],
   "core_archive.js": ["ARCHIVE_LIMITS", "saleBytes", "monthsToMove", "salesByMonth", "archiveDoc",
     "monthsOfRange", "withArchive", "combined", "registersOf", "monthShow", "movedText"],
-  "core_register.js": ["moveStock", "putBack", "cartSale", "splitSale", "returnLeft", "returnSale", "addSale", "flipVoid", "quickAmounts", "chipRange",
+  "core_register.js": ["moveStock", "putBack", "cartSale", "splitSale", "returnLeft", "returnSale", "flipRefusal", "addSale", "flipVoid", "quickAmounts", "chipRange",
     "codeSale", "MAX_CODE", "saveBlocks"],
 };
 

@@ -143,6 +143,22 @@ test("a line comes back no more often than it was sold, counting the document's 
   assert.ok(Core.returnSale(stored, first, [1, 0], "cash", TS).error);
 });
 
+test("a sale with returns is not voided, nor a voided return restored past what is left", () => {
+  const { d, s } = stall();
+  const first = Core.returnSale(d, s, [1, 0], "cash", TS + 1).sale;
+  Core.addSale(d, first);
+  // Voided whole on top of its return, the sale would be refunded twice.
+  assert.match(Core.flipRefusal(d, s), /יש החזרות/);
+  Core.flipVoid(d, first);
+  assert.equal(Core.flipRefusal(d, s), null, "once its return is voided, the sale may be");
+  // While the first return is voided, another gives back all that was sold.
+  Core.addSale(d, Core.returnSale(d, s, [3, 1], "cash", TS + 2).sale);
+  assert.match(Core.flipRefusal(d, first), /כבר הוחזרו/);
+  // A return whose sale is not in the document (an archived month) may flip; a return not voided may.
+  assert.equal(Core.flipRefusal({ sales: [first] }, first), null);
+  assert.equal(Core.flipRefusal(d, d.sales[d.sales.length - 1]), null);
+});
+
 test("a return of a discounted sale gives back no more than was paid", () => {
   const d = Core.normalize({});
   const s = Core.cartSale([{ p: "", name: "x", price: 10, qty: 2 }], 15, "cash", undefined, TS);

@@ -388,6 +388,8 @@ function drawAfterSale(s) {
 function voidOrRestore(id) {
   var s = Core.byId(D.sales, id);
   if (!s) return;
+  var refused = Core.flipRefusal(D, s);
+  if (refused) return Base.toast(refused, null, true);
   if (s.void) return flipVoid(s);
   Base.ask("לבטל את המכירה?", "מכירה של " + money(s.total) + " משעה " + Core.tShow(s.ts) +
     ". היא תישאר ברשימה, מסומנת כמבוטלת, ולא תיספר.", "✕ ביטול המכירה", function () { flipVoid(s); });
