@@ -118,6 +118,7 @@ function drawSold() {
   var box = $("sold");
   box.hidden = !SOLD;
   box.innerHTML = SOLD ? markup(SOLD.text, SOLD.change ? [" · ", h("b", {}, SOLD.change)] : null) : "";
+  drawReceiptButtons(SOLD && SOLD.id);
 }
 
 // Today's counters as running sums: one walk over every stored sale when the day or the list of
@@ -170,6 +171,7 @@ function drawLast() {
       h("span", { class: "lt" }, Core.tShow(s.ts)),
       h("span", { class: "li", title: itemNames(s.items) }, methodOf(s.method).icon + " " + itemNames(s.items)),
       h("b", { class: "ls" }, money(s.total)),
+      h("button", { type: "button", class: "ib", "data-r": s.id, "aria-label": "קבלה", title: "🧾 קבלה" }, "🧾"),
       h("button", { type: "button", class: "ib", "data-v": s.id, "aria-label": s.void ? "להחזיר" : "ביטול",
         title: s.void ? "להחזיר" : "ביטול המכירה" }, s.void ? "↩" : "✕"));
   });
@@ -362,6 +364,7 @@ function finishSale(method, given) {
   setSold({
     text: "✓ מכירה של " + money(s.total) + " (" + methodOf(method).label + ")",
     change: method === "cash" && s.given > s.total ? "עודף " + money(s.given - s.total) : "",
+    id: s.id,
   });
   drawAfterSale(s);
 }

@@ -6,6 +6,7 @@ function drawSettings() {
   $("sFloat").value = s.float === 0 ? "" : String(s.float);
   $("sStock").checked = s.stock;
   $("sSound").checked = s.sound;
+  drawReceiptSettings();
 }
 
 function wireSettings() {

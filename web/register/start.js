@@ -52,6 +52,7 @@ wireFrame();
 wireSales();
 wireProducts();
 wireSettings();
+wireReceipt();
 wireBackups();
 wireReports();
 wireExport();
