@@ -1,5 +1,6 @@
 #include "app/routes.h"
 
+#include "app/customer.h"
 #include "app/open_routes.h"
 #include "app/openers.h"
 #include "app/watch.h"
@@ -35,6 +36,7 @@ PdfTools pdfTools() {
 }
 
 void openPrintWindow(const std::string& address) { openApp(address, 1000, 800, true); }
+void openCustomerWindow(const std::string& address) { openApp(address, 1024, 768, true); }
 
 }  // namespace
 
@@ -46,6 +48,7 @@ RootHandler handler(std::function<void()> quit) {
     return plainText(404, "404 page not found");
   });
   r["/kit"] = Route::page(serveKit);
+  r["/customer"] = Route::page(serveCustomer);
   r["/api/ping"] = Route::api(ping);
   r["/api/state"] = Route::api(apiState);
   r["/api/accept"] = Route::api(apiAccept);
@@ -56,6 +59,7 @@ RootHandler handler(std::function<void()> quit) {
   r["/api/backups"] = Route::api(apiBackups);
   r["/api/backupread"] = Route::api(apiBackupRead);
   r["/api/print"] = Route::api(apiPrint(openPrintWindow));
+  r["/api/customer"] = Route::api(apiCustomer(openCustomerWindow));
   r["/api/pdf"] = Route::api(apiPdf(pdfTools()), kPdfFailed);
   r["/api/docx"] = Route::api(apiDocx(openFile), kDocxFailed);
   r["/api/folder"] = Route::api(apiFolder);

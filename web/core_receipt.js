@@ -14,7 +14,8 @@ var Core = (function (Core) {
     80: { page: "", width: "72mm", fit: 80 },
     58: { page: "", width: "50mm", fit: 58 },
   };
-  // The roll's margins, the same on every side; the fitted page adds them to the receipt's height.
+  // The roll's margin above and below the receipt, inside the height the print page measures; at
+  // the sides the receipt is narrower than its roll.
   const ROLL_MARGIN_MM = 4;
 
   function receiptCss(paper) {
@@ -83,7 +84,14 @@ var Core = (function (Core) {
   // What the page sends to print a sale's receipt.
   const receiptRequest = (d, s) => ({ sale: s, settings: d.settings });
 
-  return Object.freeze(Object.assign({}, Core, { receiptParts, receiptRequest, RECEIPT_MARGIN_MM: ROLL_MARGIN_MM }));
+  // The print page's document: a print job whose parts name the receipt is one, any other the day
+  // report.
+  const reportParts = Core.kitParts;
+  function kitParts(job, parts) {
+    return Array.isArray(parts) && parts.includes("receipt") ? receiptParts(job) : reportParts(job, parts);
+  }
+
+  return Object.freeze(Object.assign({}, Core, { kitParts, receiptParts, receiptRequest }));
 // eslint-disable-next-line no-use-before-define -- in the page, the Core that the files before made
 })(typeof Core === "object" ? Core : require("./core_register.js"));
 

@@ -60,7 +60,7 @@ const ADDED = {
     "monthsOfRange", "withArchive", "combined", "registersOf", "monthShow", "movedText"],
   "core_register.js": ["moveStock", "putBack", "cartSale", "addSale", "flipVoid", "quickAmounts", "chipRange",
     "codeSale", "MAX_CODE", "saveBlocks"],
-  "core_receipt.js": ["receiptParts", "receiptRequest", "RECEIPT_MARGIN_MM"],
+  "core_receipt.js": ["receiptParts", "receiptRequest"],
 };
 
 test("under Node each file gives Core with its members and those of the files joined before it", () => {

@@ -96,6 +96,14 @@ test("the receipt's parts, line by line", () => {
   assert.equal(Core.receiptParts({ sale: SALE, settings: SETTINGS }).title, "קבלה מס׳ 12");
 });
 
+test("the print page's kitParts: the receipt when the job's parts name it, else the day report", () => {
+  const job = { sale: SALE, settings: SETTINGS };
+  assert.deepEqual(Core.kitParts(job, ["receipt"]), Core.receiptParts(job));
+  for (const parts of [[], null, undefined, ["x"], "receipt"]) {
+    assert.match(Core.kitParts({ data: {} }, parts).title, /^סגירת יום/, JSON.stringify(parts));
+  }
+});
+
 test("the paper: a sheet has its page, a roll is fitted to the receipt", () => {
   // [paper in the settings, paper of the request, fit, page rule, width]
   const cases = [

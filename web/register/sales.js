@@ -103,6 +103,7 @@ function drawCart() {
   var pay = document.querySelectorAll(".paygrid [data-m]");
   for (var k = 0; k < pay.length; k++) pay[k].disabled = CART.length === 0;
   cartDrawn();
+  showCustomer();
 }
 
 var COUNT = new Intl.NumberFormat("he-IL", { maximumFractionDigits: 0 });

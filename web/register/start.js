@@ -53,6 +53,7 @@ wireSales();
 wireProducts();
 wireSettings();
 wireReceipt();
+wireCustomer();
 wireBackups();
 wireReports();
 wireExport();
