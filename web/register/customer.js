@@ -31,6 +31,8 @@ function wireCustomer() {
     Base.api("/api/customer", {}).catch(function (e) { Base.toast(e.message, null, true); });
   });
   if (!CUSTOMER) return;
+  // The idle screen shows the stall's name as it is typed.
+  $("sName").addEventListener("input", showCustomer);
   CUSTOMER.onmessage = function (e) {
     if (e.data && e.data.kind === "hello") showCustomer();
   };
