@@ -80,3 +80,20 @@ test('a receipt after a cash sale, and again from today\'s sales on the narrower
     await reg.shot('receipt-sold');
   });
 });
+
+test('a restored backup older than the last receipt gives no number twice', async () => {
+  const data = documentOf({ products: [product('c', 'קפה', 8)], settings: { lastNo: 41 } });
+  const backup = documentOf({ products: [product('c', 'קפה', 8)], sales: [{ id: 'old', no: 30, total: 8, day: '2024-03-01', ts: 1 }] });
+  await onRegister({ data, clock: AT }, async (reg) => {
+    const { page } = reg;
+    await page.locator('#bkBtn').click();
+    await page.locator('#bkFile').setInputFiles({ name: 'גיבוי.plim', mimeType: 'application/json', buffer: Buffer.from(JSON.stringify(backup)) });
+    await page.locator('#askYes').click();
+    await reg.storedWhen((d) => d.sales.some((s) => s.id === 'old'));
+    await page.locator('.tile[data-p="c"]').click();
+    await page.locator('.paygrid [data-m="card"]').click();
+    const stored = await reg.storedWhen((d) => d.sales.length === 2);
+    assert.deepEqual(stored.sales.map((s) => s.no), [30, 42]);
+    assert.equal(stored.settings.lastNo, 42);
+  });
+});

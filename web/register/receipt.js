@@ -29,6 +29,12 @@ function receiptPdf(id) {
   savePdfOf(job);
 }
 
+// A restored backup may be older than receipts already handed out: their numbers stay given.
+function keepReceiptNumbers(d) {
+  var given = D.settings.lastNo || 0;
+  if (given > (d.settings.lastNo || 0)) d.settings.lastNo = given;
+}
+
 function drawReceiptSettings() {
   var s = D.settings;
   $("sBiz").value = s.biz || "";

@@ -58,6 +58,7 @@ function restoreFrom(file) {
     Base.ask("לחזור לגיבוי?", "יש בו " + d.products.length + " מוצרים ו-" + d.sales.length +
       " מכירות. מה שיש עכשיו יוחלף.", "📥 שחזור", function () {
       Base.close("bkDlg");
+      keepReceiptNumbers(d);
       archiveThen(d, replaceDocument);
     });
   }, function () {});
