@@ -9,6 +9,7 @@ int main() {
   App& a = appForStartup();
   a.PageHTML = assets::pageHtml;
   a.KitHTML = assets::kitHtml;
+  a.CustomerHTML = assets::customerHtml;
   a.CoreJS = assets::coreJs;
   a.EmblemPNG = assets::emblemPng;
   a.LogoPNG = assets::logoPng;

@@ -1,5 +1,6 @@
 #include "app/routes.h"
 
+#include "app/customer.h"
 #include "app/open_routes.h"
 #include "app/openers.h"
 #include "app/tasks.h"
@@ -38,6 +39,9 @@ PdfTools pdfTools() {
 void openPrintWindow(const std::string& address) {
   runLater([address] { openApp(address, 1000, 800, true); });
 }
+void openCustomerWindow(const std::string& address) {
+  runLater([address] { openApp(address, 1024, 768, true); });
+}
 
 }  // namespace
 
@@ -49,6 +53,7 @@ RootHandler handler(std::function<void()> quit) {
     return plainText(404, "404 page not found");
   });
   r["/kit"] = Route::page(serveKit);
+  r["/customer"] = Route::page(serveCustomer);
   r["/api/ping"] = Route::api(ping);
   r["/api/state"] = Route::api(apiState);
   r["/api/accept"] = Route::api(apiAccept);
@@ -59,6 +64,7 @@ RootHandler handler(std::function<void()> quit) {
   r["/api/backups"] = Route::api(apiBackups);
   r["/api/backupread"] = Route::api(apiBackupRead);
   r["/api/print"] = Route::api(apiPrint(openPrintWindow));
+  r["/api/customer"] = Route::api(apiCustomer(openCustomerWindow));
   r["/api/pdf"] = Route::api(apiPdf(pdfTools()), kPdfFailed);
   r["/api/docx"] = Route::api(apiDocx(openFile), kDocxFailed);
   r["/api/folder"] = Route::api(apiFolder);

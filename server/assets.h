@@ -12,4 +12,7 @@ extern const std::string_view baseJs;     // the Base script
 extern const std::string_view sigHtml;    // signature footer
 extern const std::string_view emblemPng;  // 192 x 192
 extern const std::string_view logoPng;    // 256 x 256
+
+// The page of the screen that faces the customer.
+extern const std::string_view customerHtml;
 }  // namespace assets

@@ -13,6 +13,7 @@ struct App {
   std::string Ext;     // backup files saved for the user, with its dot
   std::string_view PageHTML;
   std::string_view KitHTML;
+  std::string_view CustomerHTML;
   std::string_view CoreJS;
   std::string_view EmblemPNG;
   std::string_view LogoPNG;

@@ -20,6 +20,9 @@ var Core = (function () {
   // Maps a stored method to the key itself, so every record holds the same few strings.
   const METHOD_KEY = new Map(METHOD_KEYS.map((k) => [k, k]));
 
+  // The receipt's paper: a sheet, or the roll of an 80 mm or a 58 mm receipt printer.
+  const PAPERS = Object.freeze(["a4", "80", "58"]);
+
   const COLORS = Object.freeze([
     "#2c6be0", "#2fa66a", "#d99a0c", "#8a5bd8", "#e0473f",
     "#14a3a8", "#c25a8a", "#6f8b2a", "#b0662f", "#4b5fd1",
@@ -198,6 +201,9 @@ var Core = (function () {
     };
   }
 
+  // A receipt number: a whole number from 1; 0 when there is none.
+  const receiptNo = (v) => whole(num(v, 0, 9e15, 0));
+
   function saleOf(x, pool) {
     const o = isObj(x) ? x : {};
     const t = num(o.ts, 0, 9e15, NaN);
@@ -207,7 +213,7 @@ var Core = (function () {
       const n = Math.min(o.items.length, MAX_ITEMS);
       for (let i = 0; i < n; i++) items.push(item(o.items[i], pool));
     }
-    return {
+    const s = {
       id: ident(o.id),
       ts: ts,
       day: share(pool, typeof o.day === "string" && DAY_KEY.test(o.day) ? o.day : key(ts)),
@@ -219,6 +225,10 @@ var Core = (function () {
       note: clean(o.note, 120),
       void: bool(o.void, false),
     };
+    // The receipt's number, only on a sale that was given one: older sales stay as they were.
+    const no = receiptNo(o.no);
+    if (no) s.no = no;
+    return s;
   }
 
   // A split payment's parts, each under its own method. They are kept only when they make the
@@ -266,12 +276,22 @@ var Core = (function () {
 
   function settings(x) {
     const o = isObj(x) ? x : {};
-    return {
+    const s = {
       name: clean(o.name, 80),
       float: r2(num(o.float, 0, 1e7, 0)),
       stock: bool(o.stock, false),
       sound: bool(o.sound, true),
     };
+    // The receipt's settings are kept only when set, so a document without them loads as it was:
+    // the business number, the seller's own line, a paper other than A4, the last number given.
+    const biz = clean(o.biz, 30);
+    const foot = clean(o.foot, 120);
+    const lastNo = receiptNo(o.lastNo);
+    if (biz) s.biz = biz;
+    if (foot) s.foot = foot;
+    if (o.paper !== "a4" && PAPERS.includes(o.paper)) s.paper = o.paper;
+    if (lastNo) s.lastNo = lastNo;
+    return s;
   }
 
   function blank() {
@@ -291,6 +311,8 @@ var Core = (function () {
       for (let i = Math.max(0, a.length - maxSales); i < a.length; i++) d.sales.push(saleRecord(a[i], pool));
     }
     d.settings = settings(x.settings);
+    // The last number given stays above every sale's, so that no receipt number comes again.
+    for (const s of d.sales) if (s.no > (d.settings.lastNo || 0)) d.settings.lastNo = s.no;
     return d;
   }
 
@@ -510,7 +532,7 @@ var Core = (function () {
 
   return Object.freeze({
     text, esc, clean, num, uid, byId, key, today, r2, money, dShow, tShow,
-    METHODS, COLORS,
+    METHODS, COLORS, PAPERS,
     product, sale, blank, normalize, normalizeAll, cartTotal, cats, summary, sample, unpack,
     CREDIT,
     cleanCode, byCode, draft, toDraft,

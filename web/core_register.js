@@ -35,6 +35,8 @@ var Core = (function (Core) {
     for (const s of sales) {
       const k = at.get(s.id);
       if (k === undefined) {
+        // A number the draft's sale was given is given already, even if the document never saw it.
+        if (s.no > (d.settings.lastNo || 0)) d.settings.lastNo = s.no;
         const n = d.sales.length;
         if (n > 0 && s.ts < d.sales[n - 1].ts) late = true;
         at.set(s.id, d.sales.push(s) - 1);
@@ -62,8 +64,11 @@ var Core = (function (Core) {
     });
   }
 
-  // A new sale joins the document, and its items leave the stock (a return's come back).
+  // A new sale joins the document with the next receipt number, and its items leave the stock (a
+  // return's come back).
   function addSale(d, s) {
+    s.no = (d.settings.lastNo || 0) + 1;
+    d.settings.lastNo = s.no;
     d.sales.push(s);
     moveStock(d, s.items, stockWay(s));
   }

@@ -51,3 +51,18 @@ test('the day report of the sample stall is saved as a PDF that holds its title'
   assert.deepEqual(fs.readdirSync(plim.outputDir).sort(), [`${name} (2).pdf`, `${name}.pdf`]);
   assert.equal(plim.proc.exitCode, null);
 });
+
+test('a receipt on a 58 mm roll is one page of the roll\'s width, as long as the receipt', { timeout: 300000 }, async () => {
+  const items = Array.from({ length: 12 }, (_, i) => ({ p: '', name: `פריט ${i + 1}`, price: 5, qty: 1 }));
+  const sale = { id: 's', no: 7, ts: Date.now(), items, total: 60, method: 'cash', given: 100 };
+  const name = 'קבלה 7';
+  const res = await plim.api('/api/pdf', { name, data: { sale, settings: { name: 'דוכן', paper: '58' } }, parts: ['receipt'] });
+  assert.equal(res.status, 200, res.body);
+  const info = pdfInfo(res.json.path);
+  assert.match(info, /^Pages:\s+1$/m);
+  const [, w, h] = info.match(/^Page size:\s+([\d.]+) x ([\d.]+) pts/m).map(Number);
+  assert.ok(Math.abs(w - 58 * 72 / 25.4) < 2, `width ${w} pts`);
+  assert.ok(h > 100 * 72 / 25.4 && h < 250 * 72 / 25.4, `height ${h} pts`);
+  const text = squeeze(pdfText(res.json.path));
+  for (const want of ['קבלהמס׳7', 'פריט12', 'עודף']) assert.ok(text.includes(squeeze(want)), `${want} in ${text}`);
+});

@@ -12,7 +12,7 @@ import { faultEnv } from './lib/faults.mjs';
 import { NOT_FOUND, withPlim } from './lib/store.mjs';
 
 const BAD_LINK = 'קישור לא תקין';
-const ROUTES = ['/', '/kit', '/api/ping', '/api/state', '/api/accept', '/api/draft', '/api/data', '/api/backupfile',
+const ROUTES = ['/', '/kit', '/customer', '/api/customer', '/api/ping', '/api/state', '/api/accept', '/api/draft', '/api/data', '/api/backupfile',
   '/api/csv', '/api/backups', '/api/backupread', '/api/print', '/api/pdf', '/api/docx', '/api/folder', '/api/link',
   '/api/news', '/api/adseen', '/api/quit', '/gosite', '/alive'];
 const API = ROUTES.filter((r) => r.startsWith('/api/'));

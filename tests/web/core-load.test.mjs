@@ -29,7 +29,7 @@ test("as a CommonJS module: the export is the global object itself", () => {
 });
 
 const MODEL_MEMBERS = [
-  "COLORS", "CREDIT", "METHODS", "blank", "byId", "cartTotal", "cats", "clean", "dShow", "esc", "key",
+  "COLORS", "CREDIT", "METHODS", "PAPERS", "blank", "byId", "cartTotal", "cats", "clean", "dShow", "esc", "key",
   "money", "normalize", "normalizeAll", "num", "product", "r2", "sale", "sample",
   "summary", "tShow", "text", "today", "uid", "unpack",
   "byCode", "cleanCode", "draft", "toDraft",
@@ -61,6 +61,7 @@ const ADDED = {
     "monthsOfRange", "withArchive", "combined", "registersOf", "monthShow", "movedText"],
   "core_register.js": ["moveStock", "putBack", "cartSale", "splitSale", "returnLeft", "returnSale", "flipRefusal", "addSale", "flipVoid", "quickAmounts", "chipRange",
     "codeSale", "MAX_CODE", "saveBlocks"],
+  "core_receipt.js": ["receiptParts", "receiptRequest"],
 };
 
 test("under Node each file gives Core with its members and those of the files joined before it", () => {

@@ -81,8 +81,13 @@ function printReport(data, from, to, list, counted) {
 }
 
 function savePdf(data, counted) {
+  savePdfOf({ name: Core.reportName(RF, RT), data: reportRequest(data, RF, RT, true, counted), parts: [] });
+}
+
+// A PDF of a print job's request, saved in the output folder.
+function savePdfOf(job) {
   Base.busy("מכינים PDF...");
-  Base.api("/api/pdf", { name: Core.reportName(RF, RT), data: reportRequest(data, RF, RT, true, counted), parts: [] }).then(
+  Base.api("/api/pdf", job).then(
     function () {
       Base.busy("");
       savedInFolder("קובץ ה-PDF");

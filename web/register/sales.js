@@ -103,6 +103,7 @@ function drawCart() {
   var pay = document.querySelectorAll(".paygrid [data-m]");
   for (var k = 0; k < pay.length; k++) pay[k].disabled = CART.length === 0;
   cartDrawn();
+  showCustomer();
 }
 
 var COUNT = new Intl.NumberFormat("he-IL", { maximumFractionDigits: 0 });
@@ -118,6 +119,7 @@ function drawSold() {
   var box = $("sold");
   box.hidden = !SOLD;
   box.innerHTML = SOLD ? markup(SOLD.text, SOLD.change ? [" · ", h("b", {}, SOLD.change)] : null) : "";
+  drawReceiptButtons(SOLD && SOLD.id);
 }
 
 // Today's counters as running sums: one walk over every stored sale when the day or the list of
@@ -173,6 +175,7 @@ function drawLast() {
       h("span", { class: "li", title: names }, methodOf(s.method).icon + " " + names),
       h("b", { class: "ls" }, money(s.total)),
       returnButton(s),
+      h("button", { type: "button", class: "ib", "data-rc": s.id, "aria-label": "קבלה", title: "🧾 קבלה" }, "🧾"),
       h("button", { type: "button", class: "ib", "data-v": s.id, "aria-label": s.void ? "להחזיר" : "ביטול",
         title: s.void ? "להחזיר" : "ביטול המכירה" }, s.void ? "↩" : "✕"));
   });
@@ -364,6 +367,7 @@ function finishSale(method, given, pays) {
   setSold({
     text: "✓ מכירה של " + money(s.total) + " (" + Core.methodText(s) + ")",
     change: method === "cash" && s.given > s.total ? "עודף " + money(s.given - s.total) : "",
+    id: s.id,
   });
   drawAfterSale(s);
 }

@@ -6,6 +6,7 @@ function drawSettings() {
   $("sFloat").value = s.float === 0 ? "" : String(s.float);
   $("sStock").checked = s.stock;
   $("sSound").checked = s.sound;
+  drawReceiptSettings();
 }
 
 function wireSettings() {
@@ -57,6 +58,7 @@ function restoreFrom(file) {
     Base.ask("לחזור לגיבוי?", "יש בו " + d.products.length + " מוצרים ו-" + d.sales.length +
       " מכירות. מה שיש עכשיו יוחלף.", "📥 שחזור", function () {
       Base.close("bkDlg");
+      keepReceiptNumbers(d);
       archiveThen(d, replaceDocument);
     });
   }, function () {});

@@ -52,6 +52,8 @@ wireFrame();
 wireSales();
 wireProducts();
 wireSettings();
+wireReceipt();
+wireCustomer();
 wireBackups();
 wireReports();
 wireExport();
