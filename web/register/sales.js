@@ -174,10 +174,13 @@ function drawLast() {
       h("span", { class: "lt" }, Core.tShow(s.ts)),
       h("span", { class: "li", title: names }, methodOf(s.method).icon + " " + names),
       h("b", { class: "ls" }, money(s.total)),
-      returnButton(s),
-      h("button", { type: "button", class: "ib", "data-rc": s.id, "aria-label": "קבלה", title: "🧾 קבלה" }, "🧾"),
-      h("button", { type: "button", class: "ib", "data-v": s.id, "aria-label": s.void ? "להחזיר" : "ביטול",
-        title: s.void ? "להחזיר" : "ביטול המכירה" }, s.void ? "↩" : "✕"));
+      // The actions on a line of their own: beside the time, the names and the sum, three buttons
+      // of a finger's size would leave the names no room in a cart column.
+      h("span", { class: "lacts" },
+        returnButton(s),
+        h("button", { type: "button", class: "ib", "data-rc": s.id, "aria-label": "קבלה", title: "🧾 קבלה" }, "🧾"),
+        h("button", { type: "button", class: "ib", "data-v": s.id, "aria-label": s.void ? "להחזיר" : "ביטול",
+          title: s.void ? "להחזיר" : "ביטול המכירה" }, s.void ? "↩" : "✕")));
   });
   $("last").innerHTML = rows.length ? markup(rows) : h("p", { class: "mini" }, "עוד אין מכירות היום.");
 }
