@@ -42,6 +42,11 @@ constexpr auto kLinger = std::chrono::seconds(2);
 // that bodies that stall hold little more than they sent.
 constexpr std::size_t kFirstRoom = 1 << 20;
 constexpr std::size_t kRoomAhead = std::size_t{128} << 20;
+// Within its room a body of announced length is opened for reading a step at a time: the memory
+// of a new room is fresh and costs a page fault per page the first time it is written, so tens of
+// megabytes opened at once keep the socket unread for as long, while a step costs a fraction of a
+// millisecond between two reads.
+constexpr std::size_t kRoomStep = 1 << 20;
 constexpr std::size_t kScratch = 1 << 16;
 // Open files left to everything but connections: stored files, pipes, the programs started.
 constexpr std::size_t kReservedFiles = 64;
@@ -133,7 +138,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     limitParser(*parser_);
     watch_.reset();
     req_ = Request();
-    filled_ = wanted_ = 0;
+    filled_ = wanted_ = room_ = 0;
     countAhead();
     announcedOverCap_ = false;
     bodyWhole_ = true;
@@ -215,21 +220,32 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (!keepsBody_)
       return asio::buffer(scratch_.data(), std::min(scratch_.size(), wanted_ - filled));
     if (filled == req_.body.size()) {
-      bool wholeFits = server_.roomAhead - ahead_ + (wanted_ - filled) <= kRoomAhead;
-      resizeBody(wholeFits ? wanted_ : std::min(filled * 2, wanted_));
+      if (filled == room_) {
+        bool wholeFits = server_.roomAhead - ahead_ + (wanted_ - filled) <= kRoomAhead;
+        takeRoom(wholeFits ? wanted_ : std::min(filled * 2, wanted_));
+      }
+      // Within the room taken: the buffer stays where it is.
+      req_.body.resize(std::min(room_, filled + kRoomStep));
     }
     return asio::buffer(req_.body.data() + filled, req_.body.size() - filled);
   }
 
-  // The body's buffer may move: the check that follows it lets go of it first.
+  // The body's room, all of it open for reading.
   void resizeBody(std::size_t size) {
-    if (watch_) watch_->moving();
+    takeRoom(size);
     req_.body.resize(size);
+  }
+
+  // The body's buffer may move: the check that follows it lets go of it first.
+  void takeRoom(std::size_t room) {
+    if (watch_ && room > req_.body.capacity()) watch_->moving();
+    req_.body.reserve(room);
+    room_ = room;
     countAhead();
   }
 
   void countAhead() {
-    std::size_t ahead = req_.body.size() - std::min(filled_, req_.body.size());
+    std::size_t ahead = room_ - std::min(filled_, room_);
     server_.roomAhead = server_.roomAhead - ahead_ + ahead;
     ahead_ = ahead;
   }
@@ -417,6 +433,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::vector<char> scratch_;
   std::size_t wanted_ = 0;
   std::size_t filled_ = 0;
+  std::size_t room_ = 0;   // the room taken for the body, of which req_.body is open
   std::size_t ahead_ = 0;  // this body's share of Server::roomAhead
   bool announcedOverCap_ = false;
   bool keepsBody_ = false;
