@@ -132,4 +132,9 @@ void prepareListener(std::intptr_t nativeSocket);
 // are freed, so that the process shrinks again after a burst of requests.
 void returnLargeBlocks();
 
+// Has the system give the pages of the range their memory now, as a first write into them would,
+// without changing a byte. Called on another thread ahead of the writes into a large new block, it
+// takes their page faults off the writing thread. May do nothing, and fails silently: it is advice.
+void faultIn(char* at, std::size_t size);
+
 }  // namespace platform

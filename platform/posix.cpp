@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -385,6 +386,20 @@ void returnLargeBlocks() {
   // every file of a package, does not go back and forth to the system each time.
   ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   ::mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+#endif
+}
+
+void faultIn(char* at, std::size_t size) {
+#if defined(MADV_POPULATE_WRITE)
+  // Whole pages only: those at the ends may hold other blocks' bytes, and are written soon anyway.
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto begin = (reinterpret_cast<std::uintptr_t>(at) + page - 1) / page * page;
+  const auto end = (reinterpret_cast<std::uintptr_t>(at) + size) / page * page;
+  // Older kernels refuse the advice (EINVAL): the writes then fault the pages in themselves.
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+  (void)at;
+  (void)size;
 #endif
 }
 

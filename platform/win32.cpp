@@ -465,4 +465,7 @@ void prepareListener(std::intptr_t nativeSocket) {
 // The Windows heap gives large blocks back to the system on its own.
 void returnLargeBlocks() {}
 
+// The first writes fault the pages in themselves.
+void faultIn(char*, std::size_t) {}
+
 }  // namespace platform

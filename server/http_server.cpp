@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <limits>
 #include <list>
+#include <mutex>
+#include <shared_mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -42,6 +44,15 @@ constexpr auto kLinger = std::chrono::seconds(2);
 // that bodies that stall hold little more than they sent.
 constexpr std::size_t kFirstRoom = 1 << 20;
 constexpr std::size_t kRoomAhead = std::size_t{128} << 20;
+// Within its room a body of announced length is opened for reading a step at a time: the memory
+// of a new room is fresh and costs a page fault per page the first time it is written, so tens of
+// megabytes opened at once keep the socket unread for as long, while a step costs a fraction of a
+// millisecond between two reads.
+constexpr std::size_t kRoomStep = 1 << 20;
+// Further ahead, the workers fault the room's pages in (platform::faultIn), a chunk each, so that
+// the thread of all connections only copies.
+constexpr std::size_t kFaultChunk = 4 << 20;
+constexpr std::size_t kFaultAhead = 16 << 20;
 constexpr std::size_t kScratch = 1 << 16;
 // Open files left to everything but connections: stored files, pipes, the programs started.
 constexpr std::size_t kReservedFiles = 64;
@@ -96,6 +107,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     self_ = std::prev(server_.connections.end());
   }
   ~Connection() {
+    stopFaultingIn();
     server_.roomAhead -= ahead_;
     server_.connections.erase(self_);
   }
@@ -132,8 +144,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
     parser_.emplace();
     limitParser(*parser_);
     watch_.reset();
+    stopFaultingIn();
     req_ = Request();
-    filled_ = wanted_ = 0;
+    filled_ = wanted_ = room_ = 0;
     countAhead();
     announcedOverCap_ = false;
     bodyWhole_ = true;
@@ -215,21 +228,71 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (!keepsBody_)
       return asio::buffer(scratch_.data(), std::min(scratch_.size(), wanted_ - filled));
     if (filled == req_.body.size()) {
-      bool wholeFits = server_.roomAhead - ahead_ + (wanted_ - filled) <= kRoomAhead;
-      resizeBody(wholeFits ? wanted_ : std::min(filled * 2, wanted_));
+      if (filled == room_) {
+        bool wholeFits = server_.roomAhead - ahead_ + (wanted_ - filled) <= kRoomAhead;
+        takeRoom(wholeFits ? wanted_ : std::min(filled * 2, wanted_));
+      }
+      // Within the room taken: the buffer stays where it is.
+      req_.body.resize(std::min(room_, filled + kRoomStep));
+      faultInAhead();
     }
     return asio::buffer(req_.body.data() + filled, req_.body.size() - filled);
   }
 
-  // The body's buffer may move: the check that follows it lets go of it first.
+  // The body's room, all of it open for reading.
   void resizeBody(std::size_t size) {
-    if (watch_) watch_->moving();
+    takeRoom(size);
     req_.body.resize(size);
+  }
+
+  // The body's buffer may move: the check that follows it and the workers that fault its pages in
+  // let go of it first.
+  void takeRoom(std::size_t room) {
+    if (room > req_.body.capacity()) {
+      if (watch_) watch_->moving();
+      stopFaultingIn();
+    }
+    req_.body.reserve(room);
+    room_ = room;
     countAhead();
   }
 
+  // Hands the room's pages past its open part to the workers, a chunk each and up to kFaultAhead
+  // ahead; a room with less than a chunk left is not worth starting for.
+  void faultInAhead() {
+    const std::size_t open = req_.body.size();
+    if (!faultingIn_ && room_ - open < kFaultChunk) return;
+    if (!faultingIn_) faultingIn_ = std::make_shared<FaultingIn>();
+    faultedTo_ = std::max(faultedTo_, open);
+    const std::size_t until = std::min(room_, open + kFaultAhead);
+    while (faultedTo_ < until && (until - faultedTo_ >= kFaultChunk || until == room_)) {
+      const std::size_t size = std::min(kFaultChunk, until - faultedTo_);
+      char* at = req_.body.data() + faultedTo_;
+      try {
+        server_.workers->post([state = faultingIn_, at, size] {
+          std::shared_lock held(state->lock);
+          if (!state->roomGone) platform::faultIn(at, size);
+        });
+      } catch (const std::exception&) {
+        return;  // no room to queue it: the reads fault these pages in themselves
+      }
+      faultedTo_ += size;
+    }
+  }
+
+  // Returns once no worker faults pages of the room in, nor will.
+  void stopFaultingIn() {
+    faultedTo_ = 0;
+    if (!faultingIn_) return;
+    {
+      std::lock_guard held(faultingIn_->lock);
+      faultingIn_->roomGone = true;
+    }
+    faultingIn_.reset();
+  }
+
   void countAhead() {
-    std::size_t ahead = req_.body.size() - std::min(filled_, req_.body.size());
+    std::size_t ahead = room_ - std::min(filled_, room_);
     server_.roomAhead = server_.roomAhead - ahead_ + ahead;
     ahead_ = ahead;
   }
@@ -416,6 +479,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Reads req_.body on the workers while the body arrives: declared after req_, so that it lets
   // go of it before req_ goes.
   std::optional<JsonBodyWatch> watch_;
+  // Shared with the workers that fault the pages of the body's room in.
+  struct FaultingIn {
+    std::shared_mutex lock;  // held shared while a page is faulted in, and to let go of the room
+    bool roomGone = false;
+  };
+  std::shared_ptr<FaultingIn> faultingIn_;
   http::response<http::string_body> response_;
   asio::steady_timer handlerDeadline_;
   std::uint64_t exchanges_ = 0;  // requests handed to a handler so far
@@ -423,7 +492,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::vector<char> scratch_;
   std::size_t wanted_ = 0;
   std::size_t filled_ = 0;
-  std::size_t ahead_ = 0;  // this body's share of Server::roomAhead
+  std::size_t room_ = 0;       // the room taken for the body, of which req_.body is open
+  std::size_t faultedTo_ = 0;  // where the workers' faulting in of the room ends
+  std::size_t ahead_ = 0;      // this body's share of Server::roomAhead
   bool announcedOverCap_ = false;
   bool keepsBody_ = false;
   bool bodyWhole_ = true;
