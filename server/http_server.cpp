@@ -358,7 +358,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (ec == asio::error::eof || ec == http::error::end_of_stream ||
         ec == http::error::partial_message)
       return bodyRead(false);
-    // The parser refused a chunk: a size that overflows, or junk after it.
+    // Any other error of the parser's own refuses the body's framing (a chunk size that overflows,
+    // junk after it): the sender hears so.
     if (ec.category() == http::make_error_code(http::error::bad_chunk).category()) badFraming();
   }
 
