@@ -137,4 +137,9 @@ void returnLargeBlocks();
 // takes their page faults off the writing thread. May do nothing, and fails silently: it is advice.
 void faultIn(char* at, std::size_t size);
 
+// Asks for the range's memory in large pages, before anything is written into it: a block of tens
+// of megabytes then takes a few page faults instead of thousands, and goes back to the system as
+// quickly. Advice as well: may do nothing.
+void preferLargePages(char* at, std::size_t size);
+
 }  // namespace platform

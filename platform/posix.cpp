@@ -389,14 +389,33 @@ void returnLargeBlocks() {
 #endif
 }
 
+namespace {
+
+// Advice on the units of `unit` bytes that lie wholly inside the range: those at its ends may hold
+// other blocks' bytes. Older kernels refuse some advice (EINVAL); it is only advice.
+[[maybe_unused]] void adviseWithin(char* at, std::size_t size, std::uintptr_t unit, int advice) {
+  const auto begin = (reinterpret_cast<std::uintptr_t>(at) + unit - 1) / unit * unit;
+  const auto end = (reinterpret_cast<std::uintptr_t>(at) + size) / unit * unit;
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, advice);
+}
+
+}  // namespace
+
 void faultIn(char* at, std::size_t size) {
 #if defined(MADV_POPULATE_WRITE)
-  // Whole pages only: those at the ends may hold other blocks' bytes, and are written soon anyway.
-  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto begin = (reinterpret_cast<std::uintptr_t>(at) + page - 1) / page * page;
-  const auto end = (reinterpret_cast<std::uintptr_t>(at) + size) / page * page;
-  // Older kernels refuse the advice (EINVAL): the writes then fault the pages in themselves.
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+  // The pages at the ends are written soon anyway; where the advice is refused, the writes fault
+  // the pages in themselves.
+  adviseWithin(at, size, static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE)), MADV_POPULATE_WRITE);
+#else
+  (void)at;
+  (void)size;
+#endif
+}
+
+void preferLargePages(char* at, std::size_t size) {
+#if defined(MADV_HUGEPAGE)
+  // The kernel places a large page on its own alignment, 2 MiB on the machines this runs on.
+  adviseWithin(at, size, std::uintptr_t{2} << 20, MADV_HUGEPAGE);
 #else
   (void)at;
   (void)size;

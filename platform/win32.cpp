@@ -468,4 +468,6 @@ void returnLargeBlocks() {}
 // The first writes fault the pages in themselves.
 void faultIn(char*, std::size_t) {}
 
+void preferLargePages(char*, std::size_t) {}
+
 }  // namespace platform

@@ -251,8 +251,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (room > req_.body.capacity()) {
       if (watch_) watch_->moving();
       stopFaultingIn();
+      req_.body.reserve(room);
+      platform::preferLargePages(req_.body.data(), req_.body.capacity());
     }
-    req_.body.reserve(room);
     room_ = room;
     countAhead();
   }

@@ -29,6 +29,7 @@ ApiResult apiState(const Request&) {
   std::string reply;
   reply.reserve(platform::fileSize(data).value_or(0) + platform::fileSize(draft).value_or(0) +
                 (1 << 12));
+  platform::preferLargePages(reply.data(), reply.capacity());
   auto member = [&](std::string_view name) {
     reply += reply.empty() ? "{\"" : ",\"";
     reply += name;
