@@ -1,17 +1,19 @@
 #pragma once
 // Follows a request body while it arrives, for a route that reads the body as one JSON value, so
 // that the check is mostly done when the last byte is in rather than starting then. A large body
-// is checked on the server's threads as it trails the socket: each time bytes come while no check
-// is pending, one is handed over, and it reads on slice by slice for as long as there is more.
-// What is left when the last byte is in is read in parts at the same time
-// (rawjson::FirstValueReader::finish). The route asks for it through its admission
+// arrives faster than one thread reads it, so it is read in parts as it trails the socket: past
+// the first one, a part starts wherever an element of a long array seems to start, and each part
+// is read by a check of its own on the server's threads. When the last byte is in, what the checks
+// have left is read, and the parts are proven to fit together as one pass over the whole body
+// would have read it; when they cannot be, the first part's reader reads on alone
+// (rawjson::FirstValueReader::join and finish). The route asks for it through its admission
 // (Admission::checksJsonBody).
 //
-// The check reads only bytes that the connection has handed over under the lock, after the read
+// A check reads only bytes that the connection has handed over under the lock, after the read
 // that brought them completed, and never more than the last view it was handed; before the
 // connection moves the buffer it takes that view back and waits until no slice of it is being read.
-// A check handed over that never runs costs nothing but its share of the work: the finish reads
-// on from wherever the last slice stopped.
+// A check handed over that never runs costs nothing but its share of the work: the end reads on
+// from wherever the last slices stopped.
 #include <cstddef>
 #include <memory>
 #include <string_view>
@@ -38,6 +40,7 @@ class JsonBodyWatch {
 
  private:
   struct Follow;  // shared with the checks handed over
+  void handOver(Follow& follow);
 
   bool wanted_;
   platform::Workers& workers_;

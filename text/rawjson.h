@@ -39,6 +39,20 @@ class FirstValueReader {
   // After finishCompact: how much of the text it has written to `out`, in its compact form.
   std::size_t written() const { return copied_; }
 
+  // Reading a long text in parts while it still arrives, each part by a reader of its own that may
+  // run on another thread (server/json_body.cpp). A part starts where an element of an array seems
+  // to start, at or after `from`; nullopt when no such place is found nearby. The guess is proven
+  // by join().
+  static std::optional<FirstValueReader> partAt(std::string_view text, std::size_t from);
+  // The first byte not read yet; for a part that has not read anything, where it starts.
+  std::size_t position() const { return at_; }
+  // This reader has read the text up to starts[0], each of `parts` from starts[k] up to
+  // starts[k + 1], the last one on to where its array closed. Goes on from there to the end of the
+  // text as one pass over all of it would have gone, and true; false when the parts cannot be
+  // proven to fit together, and nothing has changed then.
+  bool join(std::string_view text, const std::vector<FirstValueReader>& parts,
+            const std::vector<std::size_t>& starts);
+
   enum class State : unsigned char;
 
  private:
@@ -51,6 +65,11 @@ class FirstValueReader {
   friend bool compactWholeInPlace(std::string& text, std::size_t from);
   // Where a part can start at or after `from`; npos when no place is found nearby.
   static std::size_t partStart(std::string_view text, std::size_t from);
+  // Whether `parts`, read after this reader as join() says, fit together as one pass.
+  bool fitsWith(const FirstValueReader* parts, std::size_t count) const;
+  // Once fitsWith(): the one pass goes on from where the last part's array closed.
+  template <bool kCompact>
+  void goOnAfter(std::string_view text, const FirstValueReader& last, std::string* out);
   // A reader that starts at `at` as if just inside an array.
   static FirstValueReader inArrayAt(std::size_t at);
 

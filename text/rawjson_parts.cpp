@@ -1,6 +1,7 @@
-// The finish of a long text in parts, read at the same time on threads of their own: a document
-// of a season's sales is one long array of records, and the parts of it are found and proven here
-// while the one pass of rawjson.cpp reads each part. The states it proves them by: rawjson_state.h.
+// A long text in parts, read at the same time on threads of their own: a document of a season's
+// sales is one long array of records, and the parts of it are found and proven here, at the finish
+// (finishInParts) or while the text still arrives (partAt and join), while the one pass of
+// rawjson.cpp reads each part. The states it proves them by: rawjson_state.h.
 #include "text/rawjson.h"
 
 #include <algorithm>
@@ -123,15 +124,12 @@ bool FirstValueReader::finishInParts(std::string_view text, std::string* out) {
     claims->done.wait(held, [&] { return claims->reading == 0; });
   }
 
-  bool proven = state_ == State::Value && !open_.empty() && open_.back() == '[';
-  for (std::size_t k = 1; k + 1 < count; ++k)
-    proven = proven && readers[k].state_ == State::Value && readers[k].open_.size() == 1;
-  const FirstValueReader& last = readers[count - 1];
-  if (!proven || last.state_ != State::Done) {
+  if (!fitsWith(&readers[1], count - 1)) {
     *this = saved;
     if constexpr (kCompact) out->resize(before);
     return false;
   }
+  const FirstValueReader& last = readers[count - 1];
   if constexpr (kCompact) {
     // With nothing written anywhere, the whole value so far stays one run not written yet.
     bool untouched = out->size() == before;
@@ -146,10 +144,44 @@ bool FirstValueReader::finishInParts(std::string_view text, std::string* out) {
       copied_ = last.at_;
     }
   }
+  goOnAfter<kCompact>(text, last, out);
+  return true;
+}
+
+// A part's guess holds when the pass reaches its start just inside an array, as the part's reader
+// was started: from there the pass reads the part exactly as that reader did, for as long as the
+// array stays open, whatever lies deeper in the pass's stack. A part that ends where the next one
+// starts with only that array open leaves the pass in the same state again, and the last one
+// closes the array.
+bool FirstValueReader::fitsWith(const FirstValueReader* parts, std::size_t count) const {
+  bool proven = count > 0 && state_ == State::Value && !open_.empty() && open_.back() == '[';
+  for (std::size_t k = 0; k + 1 < count; ++k)
+    proven = proven && parts[k].state_ == State::Value && parts[k].open_.size() == 1;
+  return proven && parts[count - 1].state_ == State::Done;
+}
+
+template <bool kCompact>
+void FirstValueReader::goOnAfter(std::string_view text, const FirstValueReader& last,
+                                 std::string* out) {
   open_.pop_back();  // the array that the last part closed
   state_ = State::AfterValue;
   at_ = last.at_;
   scan<kCompact>(text, true, out);
+}
+
+std::optional<FirstValueReader> FirstValueReader::partAt(std::string_view text, std::size_t from) {
+  const std::size_t at = partStart(text, from);
+  if (at == text.npos) return std::nullopt;
+  return inArrayAt(at);
+}
+
+bool FirstValueReader::join(std::string_view text, const std::vector<FirstValueReader>& parts,
+                            const std::vector<std::size_t>& starts) {
+  if (parts.empty() || starts.size() != parts.size() || at_ != starts[0]) return false;
+  for (std::size_t k = 0; k + 1 < parts.size(); ++k)
+    if (parts[k].at_ != starts[k + 1]) return false;
+  if (!fitsWith(parts.data(), parts.size())) return false;
+  goOnAfter<false>(text, parts.back(), nullptr);
   return true;
 }
 

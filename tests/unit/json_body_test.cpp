@@ -99,6 +99,32 @@ TEST(JsonBodyWatch, AgreesWithOnePassOnRandomArrivals) {
   }
 }
 
+// A large body is read in parts as it arrives, each part but the first a guess that is proven or
+// thrown away at the end: whatever the body holds where the parts meet, the outcome is that of one
+// pass.
+TEST(JsonBodyWatch, ReadsALargeBodyInPartsAsInOnePass) {
+  // Sales with short arrays of their own, and notes that look like a place where parts meet.
+  std::string sales = R"({"sales":[)";
+  for (int i = 0; sales.size() < (8u << 20); ++i) {
+    if (i > 0) sales += ',';
+    sales +=
+        R"({"id":")" + std::to_string(i) + R"(","items":[{"p":1},{"p":2}],"note":"a},{\"b\"},{<"})";
+  }
+  sales += R"(],"settings":{"name":"דוכן"}})";
+  std::string broken = sales;
+  broken[broken.size() * 6 / 10] = '\x01';
+  // Every guess falls inside one long string.
+  std::string oneString = "[\"";
+  while (oneString.size() < (8u << 20)) oneString += "},{},{";
+  oneString += "\"]";
+  std::mt19937 random(20261219);
+  for (const auto& body : {sales, broken, oneString, sales.substr(0, sales.size() - 1)}) {
+    SCOPED_TRACE(body.substr(0, 20) + "... " + std::to_string(body.size()) + " bytes");
+    expectSameAsWhole(body, watched(body, 1 << 16));
+    expectSameAsWhole(body, watched(body, 1 << 20, &random));
+  }
+}
+
 TEST(JsonBodyWatch, LeavesTheBodyUncheckedForOtherRoutes) {
   platform::Workers workers(1);
   JsonBodyWatch watch(false, workers);
