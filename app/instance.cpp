@@ -15,6 +15,8 @@
 #include "server/http_server.h"
 #include "server/identity.h"
 #include "server/local_client.h"
+#include "store/folders.h"
+#include "store/saved_data.h"
 
 namespace {
 
@@ -94,6 +96,9 @@ void run() {
   auto listener = takeAddress();
   if (!listener) return;
   platform::returnLargeBlocks();
+  // While the window starts: the register's document read into the system's memory and checked,
+  // so that the window's first reading of it need do neither.
+  runLater([] { checkStoredAhead(dataPath()); });
   runLater(openMain, std::chrono::milliseconds(150));
   RootHandler root = handler([] { std::_Exit(0); });
   std::thread(watchWindows).detach();

@@ -1,8 +1,10 @@
 #include "store/saved_data.h"
 
+#include <cstdint>
 #include <mutex>
 #include <optional>
 
+#include "text/rawjson.h"
 #include "text/reply_form.h"
 
 namespace {
@@ -18,16 +20,37 @@ struct Saved {
 // let go of the data lock.
 std::mutex savedLock;
 std::optional<Saved> lastSaved;
+// Counts the saves remembered, so that a check ahead can tell that none came while it read.
+std::uint64_t saves = 0;
 
 }  // namespace
 
 void rememberSaved(const std::string& path) {
   auto stamp = platform::fileStamp(path);
   std::lock_guard held(savedLock);
+  ++saves;
   if (stamp)
     lastSaved = Saved{path, *stamp, std::nullopt};
   else
     lastSaved.reset();
+}
+
+void checkStoredAhead(const std::string& path) {
+  std::uint64_t savesBefore;
+  {
+    std::lock_guard held(savedLock);
+    savesBefore = saves;
+  }
+  std::string bytes;
+  platform::FileStamp stamp;
+  if (!platform::appendFile(path, bytes, &stamp)) return;
+  // The whole file one value, with nothing around it, as a save writes it.
+  const auto value = rawjson::firstValue(bytes);
+  if (!value || value->begin != 0 || value->end != bytes.size() || !rawjson::inReplyForm(bytes))
+    return;
+  std::lock_guard held(savedLock);
+  // A save that came meanwhile is remembered already, and its file is the newer one.
+  if (saves == savesBefore) lastSaved = Saved{path, stamp, true};
 }
 
 bool isSavedInReplyForm(const std::string& path, const platform::FileStamp& stamp,

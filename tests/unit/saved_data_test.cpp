@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <set>
 #include <string>
@@ -94,6 +95,17 @@ class SavedData : public ::testing::Test {
   void TearDown() override { fs::remove(file_); }
 
   void write(const std::string& bytes) { std::ofstream(file_, std::ios::binary) << bytes; }
+  // The file's last byte changed and its time of writing given back: the length and the time
+  // stay those of the file before. Returns the broken bytes.
+  std::string breakBehindTheProgramsBack() {
+    const auto written = fs::last_write_time(file_);
+    std::ifstream in(file_, std::ios::binary);
+    std::string broken((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    broken.back() = ',';
+    write(broken);
+    fs::last_write_time(file_, written);
+    return broken;
+  }
   // What "/api/state" embeds, and whether the file went in unchecked.
   std::pair<std::string, bool> reply() {
     std::string out = "{\"data\":";
@@ -119,11 +131,7 @@ TEST_F(SavedData, TheLastSaveIsSentAsItStandsAndEveryOtherFileIsChecked) {
 
   // Written behind the program's back with the same length, and given back its time: still
   // checked, and refused as broken.
-  const auto written = fs::last_write_time(file_);
-  std::string broken = doc;
-  broken.back() = ',';
-  write(broken);
-  fs::last_write_time(file_, written);
+  const std::string broken = breakBehindTheProgramsBack();
   EXPECT_EQ(reply(), std::make_pair(std::string("{\"data\":null"), false));
 
   // Replaced by another file of the same length: checked too.
@@ -141,6 +149,34 @@ TEST_F(SavedData, ASavedDocumentOutsideTheReplyFormIsCompactedAtEveryReading) {
   rememberSaved(file_.string());
   for (int i = 0; i < 2; ++i)
     EXPECT_EQ(reply(), std::make_pair(std::string("{\"data\":{\"a\":\"\\u003cb\\u003e\"}"), false));
+}
+
+// A document checked at start-up is sent as it stands until the file changes; a file that a save
+// would not have written as it is gets the check of every reading.
+TEST_F(SavedData, AFileCheckedAtStartUpIsSentAsItStandsUntilItChanges) {
+  const std::string doc = R"({"products":[{"name":"קפה שחור"}],"sales":[]})";
+  const struct {
+    std::string file;
+    std::string sent;
+    bool asIs;
+  } cases[] = {
+      {doc, doc, true},
+      {doc + "\n", doc, false},                        // white space around the value
+      {"{\"a\": 1}", "{\"a\":1}", false},              // outside the reply form
+      {"\xEF\xBB\xBF" + doc, doc, false},              // a byte order mark, passed over
+      {doc.substr(0, doc.size() - 1), "null", false},  // broken
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    write(c.file);
+    checkStoredAhead(file_.string());
+    EXPECT_EQ(reply(), std::make_pair("{\"data\":" + c.sent, c.asIs));
+  }
+
+  write(doc);
+  checkStoredAhead(file_.string());
+  breakBehindTheProgramsBack();
+  EXPECT_EQ(reply(), std::make_pair(std::string("{\"data\":null"), false));
 }
 
 // Saves one after another while other threads read: every reading is what the plain check gives
