@@ -29,6 +29,14 @@ function readMonth(month) {
   });
 }
 
+// The body of a month's write, byte for byte JSON.stringify({ month, data: doc }), made in slices:
+// the months of a year each encode for some 50 ms, which at once would hold up the seller.
+function archiveBody(month, doc) {
+  return encodeInSlices(Core.saveBlocks(blobOf, blobOfParts), function () { return doc; }).then(function (parts) {
+    return new Blob(['{"month":' + JSON.stringify(month) + ',"data":'].concat(parts, "}"), { type: "application/json" });
+  });
+}
+
 // Moves the old months of `d` into the archive, one file a month, each written whole and synced
 // before its sales leave `d`: a run cut off anywhere leaves a sale in both places, never in
 // neither, and the next run merges it into its file again. Gives what moved ({ months, n }), or
@@ -42,10 +50,11 @@ function archiveOld(d) {
   var n = 0;
   var chain = Promise.resolve();
   months.forEach(function (month) {
+    var sales = byMonth.get(month);
     chain = chain.then(function () { return readMonth(month); }).then(function (stored) {
-      var sales = byMonth.get(month);
-      var doc = Core.archiveDoc(d, stored, sales);
-      return Base.api("/api/archivewrite", { month: month, data: doc }).then(function () {
+      return archiveBody(month, Core.archiveDoc(d, stored, sales));
+    }).then(function (body) {
+      return Base.send("/api/archivewrite", postInit(body, body.size, false)).then(function () {
         sales.forEach(function (s) { moved.add(s.id); });
         ARCHIVE_DOCS.delete(month);
         if (ARCHIVED.indexOf(month) < 0) ARCHIVED.push(month);
@@ -84,11 +93,18 @@ function archiveTrouble(e) {
 function runArchive(d, cover) {
   if (archiveRun) return archiveRun;
   if (cover) Base.busy("מעבירים מכירות ישנות לארכיון...");
+  // The sales that stay have moved within the document, so its blocks are encoded ahead again.
   archiveRun = archiveOld(d).then(function (r) {
-    if (r && r.n && d === D) save(true);
+    if (r && r.n && d === D) {
+      encodeAhead();
+      save(true);
+    }
     return r;
   }, function (e) {
-    if (d === D) save(true);
+    if (d === D) {
+      encodeAhead();
+      save(true);
+    }
     throw e;
   }).then(function (r) {
     archiveRun = null;
@@ -121,10 +137,11 @@ function archiveWhenFull() {
 }
 
 // At start: the archive's months are listed, and a document that arrived past a mark (written
-// by an older version, or restored) is archived before the seller works on it.
+// by an older version, or restored) is archived before the seller works on it. Gives the run, or
+// null when none was needed.
 function openArchive() {
   var listed = listArchive().catch(function () {});
-  if (!overLimits(D)) return listed;
+  if (!overLimits(D)) return null;
   return listed.then(function () { return runArchive(D, true); });
 }
 

@@ -72,8 +72,7 @@ function loadRegister() {
     restoreDraft(state.draft);
     putBackUnsaved(Core.draft(state.draft));
     draw();
-    encodeAhead();
-    openArchive();
+    encodeAhead(openArchive());
   }, function (e) {
     Base.toast(e.message, null, true);
   });
