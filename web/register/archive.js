@@ -42,9 +42,17 @@ function archiveBody(month, doc) {
 // neither, and the next run merges it into its file again. Gives what moved ({ months, n }), or
 // null when nothing had to.
 function archiveOld(d) {
-  var months = Core.monthsToMove(d.sales, Core.today());
-  if (months.length === 0) return Promise.resolve(null);
-  var byMonth = Core.salesByMonth(d.sales, months);
+  // Each pass over a year of sales is a task of its own, in an idle moment.
+  return nextSlice(function () { return Core.monthsToMove(d.sales, Core.today()); }).then(function (months) {
+    if (months.length === 0) return null;
+    return nextSlice(function () { return Core.salesByMonth(d.sales, months); }).then(function (byMonth) {
+      return moveMonths(d, months, byMonth);
+    });
+  });
+}
+
+// The months' files written one after the other, then their sales dropped from `d`.
+function moveMonths(d, months, byMonth) {
   var moved = new Set();
   var done = [];
   var n = 0;

@@ -28,6 +28,15 @@ function inSlices(step) {
   });
 }
 
+// `run` alone in a slice of its own; the promise gives what it gave.
+function nextSlice(run) {
+  var out;
+  return inSlices(function () {
+    out = run();
+    return true;
+  }).then(function () { return out; });
+}
+
 // The blocks of a document's sales encoded in slices, then its parts (the blocks' groups) joined.
 // `doc` gives the document at each slice: the page's may be replaced meanwhile.
 function encodeInSlices(blocks, doc) {
