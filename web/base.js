@@ -28,10 +28,11 @@ var Base = (function () {
   var SCANNER_MS = 40;
 
   // One call of the program's API: GET without a body, POST with its JSON. Resolves to the parsed
-  // reply; rejects with the text to show the user.
-  function api(path, body) {
+  // reply; rejects with the text to show the user. An AbortSignal can call it off.
+  function api(path, body, signal) {
     var init = { method: body === undefined ? "GET" : "POST", headers: { "X-Token": TOKEN, "Content-Type": "application/json" } };
     if (body !== undefined) init.body = JSON.stringify(body);
+    if (signal) init.signal = signal;
     return send(path, init);
   }
 
@@ -345,10 +346,11 @@ var Base = (function () {
     setInterval(function () { fetch("/alive").catch(function () {}); }, 5000);
   }
 
+  // `onReady.state`, when given, is the reply of "/api/state" already asked for.
   function start(aboutText, onReady) {
     $("aboutText").textContent = aboutText;
     keepAlive();
-    return api("/api/state").then(function (state) {
+    return (onReady && onReady.state ? onReady.state : api("/api/state")).then(function (state) {
       $("startBtn").addEventListener("click", function () {
         quiet("/api/accept", {});
         close("about");
