@@ -96,23 +96,24 @@ function archiveTrouble(e) {
   Base.toast("לא הצלחנו להעביר מכירות ישנות לארכיון: " + e.message + " המכירות נשארו בקופה.", null, true);
 }
 
+// The page's document saved after a run. The sales that stay have moved within it, so its blocks
+// are encoded ahead again first.
+function saveAfterRun(d) {
+  if (d !== D) return;
+  encodeAhead();
+  save(true);
+}
+
 // One run at a time over the page's document; `then` gets what moved. The document is saved at
 // once when anything left it.
 function runArchive(d, cover) {
   if (archiveRun) return archiveRun;
   if (cover) Base.busy("מעבירים מכירות ישנות לארכיון...");
-  // The sales that stay have moved within the document, so its blocks are encoded ahead again.
   archiveRun = archiveOld(d).then(function (r) {
-    if (r && r.n && d === D) {
-      encodeAhead();
-      save(true);
-    }
+    if (r && r.n) saveAfterRun(d);
     return r;
   }, function (e) {
-    if (d === D) {
-      encodeAhead();
-      save(true);
-    }
+    saveAfterRun(d);
     throw e;
   }).then(function (r) {
     archiveRun = null;
