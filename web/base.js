@@ -346,11 +346,12 @@ var Base = (function () {
     setInterval(function () { fetch("/alive").catch(function () {}); }, 5000);
   }
 
-  // `onReady.state`, when given, is the reply of "/api/state" already asked for.
-  function start(aboutText, onReady) {
+  // `asked`, when given, is the reply of "/api/state" already asked for. It stays out of `onReady`,
+  // which the start button keeps: that would keep the whole register as it was read.
+  function start(aboutText, onReady, asked) {
     $("aboutText").textContent = aboutText;
     keepAlive();
-    return (onReady && onReady.state ? onReady.state : api("/api/state")).then(function (state) {
+    return (asked || api("/api/state")).then(function (state) {
       $("startBtn").addEventListener("click", function () {
         quiet("/api/accept", {});
         close("about");

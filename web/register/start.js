@@ -67,7 +67,7 @@ draw();
 // Runs once this window works the register (working_window.js).
 function loadRegister() {
   Base.start("__TITLE__: מוצרים בכפתורים גדולים, לחיצה מוסיפה לסל, ותשלום במזומן (עם חישוב עודף), באשראי או באפליקציה. יש מעקב מלאי, ביטול מכירה, ודוח סגירת יום. מתאים לדוכן, ליריד, למכירה סינית ולחנות קטנה.",
-    { firstRunDone: firstRunDone, state: readAtStart() }).then(function (state) {
+    { firstRunDone: firstRunDone }, readAtStart()).then(function (state) {
     setDocument(Core.normalizeAll(state.data));
     restoreDraft(state.draft);
     putBackUnsaved(Core.draft(state.draft));
