@@ -7,7 +7,7 @@ const browser = {
   window: "readonly", document: "readonly", fetch: "readonly", setTimeout: "readonly",
   clearTimeout: "readonly", setInterval: "readonly", Blob: "readonly", Element: "readonly",
   performance: "readonly", location: "readonly", Event: "readonly", Intl: "readonly",
-  BroadcastChannel: "readonly", TextEncoder: "readonly", console: "readonly",
+  BroadcastChannel: "readonly", TextEncoder: "readonly", TextDecoder: "readonly", console: "readonly",
   requestAnimationFrame: "readonly", navigator: "readonly", sessionStorage: "readonly",
   AbortController: "readonly",
 };

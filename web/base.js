@@ -28,10 +28,11 @@ var Base = (function () {
   var SCANNER_MS = 40;
 
   // One call of the program's API: GET without a body, POST with its JSON. Resolves to the parsed
-  // reply; rejects with the text to show the user.
-  function api(path, body) {
+  // reply; rejects with the text to show the user. An AbortSignal can call it off.
+  function api(path, body, signal) {
     var init = { method: body === undefined ? "GET" : "POST", headers: { "X-Token": TOKEN, "Content-Type": "application/json" } };
     if (body !== undefined) init.body = JSON.stringify(body);
+    if (signal) init.signal = signal;
     return send(path, init);
   }
 
@@ -43,15 +44,20 @@ var Base = (function () {
     return e;
   }
 
+  var UTF8 = new TextDecoder();
+
   // The same for a body the caller has already made (a Blob, a text); `keepalive` lets it outlive
   // a window that is closing.
   function send(path, init) {
     return fetch(path, init).then(
       function (reply) {
-        // json() reads the bytes straight into values: with a year of sales that spares decoding
-        // 30 MB into a string first. A body that is not JSON counts as an empty object; one that
-        // broke off on the way is no answer.
-        return reply.json().catch(function (e) {
+        // The bytes are read whole and then decoded in one go: with a year of sales (30 MB) that
+        // takes half the time of json(), which decodes the body piece by piece as it arrives and
+        // holds up the window meanwhile. A body that is not JSON counts as an empty object; one
+        // that broke off on the way is no answer.
+        return reply.arrayBuffer().then(function (bytes) {
+          return JSON.parse(UTF8.decode(bytes));
+        }).catch(function (e) {
           if (e instanceof SyntaxError) return {};
           throw failure(NO_ANSWER, 0);
         }).then(function (json) {
@@ -340,10 +346,12 @@ var Base = (function () {
     setInterval(function () { fetch("/alive").catch(function () {}); }, 5000);
   }
 
-  function start(aboutText, onReady) {
+  // `asked`, when given, is the reply of "/api/state" already asked for. It stays out of `onReady`,
+  // which the start button keeps: that would keep the whole register as it was read.
+  function start(aboutText, onReady, asked) {
     $("aboutText").textContent = aboutText;
     keepAlive();
-    return api("/api/state").then(function (state) {
+    return (asked || api("/api/state")).then(function (state) {
       $("startBtn").addEventListener("click", function () {
         quiet("/api/accept", {});
         close("about");

@@ -28,6 +28,8 @@ var Core = (function (Core) {
   // the same draft back twice counts each sale once. Sales stay oldest first. Changes `d` in place
   // (a year of sales is not copied for a few) and gives the document's records that changed.
   function putBack(d, sales) {
+    // Most loads have nothing to put back, and a year of sales makes the map below cost 50 ms.
+    if (sales.length === 0) return [];
     const at = new Map();
     d.sales.forEach((s, i) => { if (!at.has(s.id)) at.set(s.id, i); });
     const changed = [];

@@ -110,3 +110,20 @@ test('a sale made while the blocks are still being encoded ahead is saved whole,
     assert.deepEqual(reg.errors, []);
   });
 });
+
+test("an archive month's body, made in slices the same way, is JSON.stringify of its call, byte for byte", async () => {
+  await onRegister({ data: register(8, 2500) }, async (reg) => {
+    const faults = await reg.page.evaluate(async () => {
+      const out = [];
+      for (const n of [0, 1, 999, 1000, 1001, 2500]) {
+        const doc = Core.archiveDoc(D, null, D.sales.slice(0, n));
+        const body = new Uint8Array(await (await archiveBody('2024-01', doc)).arrayBuffer());
+        const want = new TextEncoder().encode(JSON.stringify({ month: '2024-01', data: doc }));
+        if (body.length !== want.length || body.some((b, i) => b !== want[i])) out.push(`${n} sales`);
+      }
+      return out;
+    });
+    assert.deepEqual(faults, []);
+    assert.deepEqual(reg.errors, []);
+  });
+});

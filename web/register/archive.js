@@ -29,23 +29,40 @@ function readMonth(month) {
   });
 }
 
+// The body of a month's write, byte for byte JSON.stringify({ month, data: doc }), made in slices:
+// the months of a year each encode for some 50 ms, which at once would hold up the seller.
+function archiveBody(month, doc) {
+  return encodeInSlices(Core.saveBlocks(blobOf, blobOfParts), function () { return doc; }).then(function (parts) {
+    return new Blob(['{"month":' + JSON.stringify(month) + ',"data":'].concat(parts, "}"), { type: "application/json" });
+  });
+}
+
 // Moves the old months of `d` into the archive, one file a month, each written whole and synced
 // before its sales leave `d`: a run cut off anywhere leaves a sale in both places, never in
 // neither, and the next run merges it into its file again. Gives what moved ({ months, n }), or
 // null when nothing had to.
 function archiveOld(d) {
-  var months = Core.monthsToMove(d.sales, Core.today());
-  if (months.length === 0) return Promise.resolve(null);
-  var byMonth = Core.salesByMonth(d.sales, months);
+  // Each pass over a year of sales is a task of its own, in an idle moment.
+  return nextSlice(function () { return Core.monthsToMove(d.sales, Core.today()); }).then(function (months) {
+    if (months.length === 0) return null;
+    return nextSlice(function () { return Core.salesByMonth(d.sales, months); }).then(function (byMonth) {
+      return moveMonths(d, months, byMonth);
+    });
+  });
+}
+
+// The months' files written one after the other, then their sales dropped from `d`.
+function moveMonths(d, months, byMonth) {
   var moved = new Set();
   var done = [];
   var n = 0;
   var chain = Promise.resolve();
   months.forEach(function (month) {
+    var sales = byMonth.get(month);
     chain = chain.then(function () { return readMonth(month); }).then(function (stored) {
-      var sales = byMonth.get(month);
-      var doc = Core.archiveDoc(d, stored, sales);
-      return Base.api("/api/archivewrite", { month: month, data: doc }).then(function () {
+      return archiveBody(month, Core.archiveDoc(d, stored, sales));
+    }).then(function (body) {
+      return Base.send("/api/archivewrite", postInit(body, body.size, false)).then(function () {
         sales.forEach(function (s) { moved.add(s.id); });
         ARCHIVE_DOCS.delete(month);
         if (ARCHIVED.indexOf(month) < 0) ARCHIVED.push(month);
@@ -79,16 +96,24 @@ function archiveTrouble(e) {
   Base.toast("לא הצלחנו להעביר מכירות ישנות לארכיון: " + e.message + " המכירות נשארו בקופה.", null, true);
 }
 
+// The page's document saved after a run. The sales that stay have moved within it, so its blocks
+// are encoded ahead again first.
+function saveAfterRun(d) {
+  if (d !== D) return;
+  encodeAhead();
+  save(true);
+}
+
 // One run at a time over the page's document; `then` gets what moved. The document is saved at
 // once when anything left it.
 function runArchive(d, cover) {
   if (archiveRun) return archiveRun;
   if (cover) Base.busy("מעבירים מכירות ישנות לארכיון...");
   archiveRun = archiveOld(d).then(function (r) {
-    if (r && r.n && d === D) save(true);
+    if (r && r.n) saveAfterRun(d);
     return r;
   }, function (e) {
-    if (d === D) save(true);
+    saveAfterRun(d);
     throw e;
   }).then(function (r) {
     archiveRun = null;
@@ -121,10 +146,11 @@ function archiveWhenFull() {
 }
 
 // At start: the archive's months are listed, and a document that arrived past a mark (written
-// by an older version, or restored) is archived before the seller works on it.
+// by an older version, or restored) is archived before the seller works on it. Gives the run, or
+// null when none was needed.
 function openArchive() {
   var listed = listArchive().catch(function () {});
-  if (!overLimits(D)) return listed;
+  if (!overLimits(D)) return null;
   return listed.then(function () { return runArchive(D, true); });
 }
 

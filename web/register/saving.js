@@ -2,34 +2,79 @@
 // and the save after each change.
 
 // A save sends the whole document, made of blocks of sales already encoded as Blobs, so that a
-// save encodes only the blocks whose sales changed (Core.saveBlocks).
-var SAVE_PARTS = Core.saveBlocks(function (text) { return new Blob([text]); }, function (parts) { return new Blob(parts); });
+// save encodes only the blocks whose sales changed (Core.saveBlocks). An archive file's body is
+// made the same way (archive.js).
+function blobOf(text) { return new Blob([text]); }
+function blobOfParts(parts) { return new Blob(parts); }
+var SAVE_PARTS = Core.saveBlocks(blobOf, blobOfParts);
 var saveT = 0; // the pending save
 
-// After a load the blocks are encoded ahead in slices of about ENCODE_SLICE ms, in the page's idle
-// moments (or after ENCODE_WAIT ms without one), so that no save, the first one included, has
-// more to encode than the blocks that changed; a save waits for the slices (sendSave). A block
-// that changes meanwhile is encoded again by the save that finds it so.
+// Work of a large document done in slices of about ENCODE_SLICE ms, in the page's idle moments (or
+// after ENCODE_WAIT ms without one), so that the seller's clicks find the window free. `step` does
+// one piece and gives true when none is left; the promise is kept once that is so.
 var ENCODE_SLICE = 20;
 var ENCODE_WAIT = 100;
-var encodingAhead = false;
 
-function encodeAhead() {
-  var k = 0;
-  encodingAhead = true;
-  function slice() {
-    var n = SAVE_PARTS.count(D);
-    var begun = performance.now();
-    while (k < n) {
-      SAVE_PARTS.block(D, k++);
-      if (performance.now() - begun >= ENCODE_SLICE) break;
+function inSlices(step) {
+  return new Promise(function (resolve) {
+    function slice() {
+      var begun = performance.now();
+      while (!step()) {
+        if (performance.now() - begun >= ENCODE_SLICE) return window.requestIdleCallback(slice, { timeout: ENCODE_WAIT });
+      }
+      return resolve();
     }
-    if (k < n) return window.requestIdleCallback(slice, { timeout: ENCODE_WAIT });
-    // The groups are joined ahead too, in the last slice.
-    SAVE_PARTS.parts(D);
-    encodingAhead = false;
+    window.requestIdleCallback(slice, { timeout: ENCODE_WAIT });
+  });
+}
+
+// `run` alone in a slice of its own; the promise gives what it gave.
+function nextSlice(run) {
+  var out;
+  return inSlices(function () {
+    out = run();
+    return true;
+  }).then(function () { return out; });
+}
+
+// The blocks of a document's sales encoded in slices, then its parts (the blocks' groups) joined.
+// `doc` gives the document at each slice: the page's may be replaced meanwhile.
+function encodeInSlices(blocks, doc) {
+  var k = 0;
+  return inSlices(function () {
+    if (k >= blocks.count(doc())) return true;
+    blocks.block(doc(), k++);
+    return false;
+  }).then(function () { return blocks.parts(doc()); });
+}
+
+// After a load, and after old months left the document, the blocks are encoded ahead, so that no
+// save, the first one included, has more to encode than the blocks that changed; a save waits for
+// them (sendSave). A block that changes meanwhile is encoded again by the save that finds it so.
+// At a load that moves old months out first, the encoding waits for that (`after`): the months
+// that leave would be encoded for nothing. A save asked meanwhile starts it at once.
+var encodingAhead = false;
+var aheadStarted = false;
+var aheadAgain = false; // the document's sales moved while encoding: start over
+
+function encodeAhead(after) {
+  if (encodingAhead) {
+    if (aheadStarted) aheadAgain = true;
+    return;
   }
-  window.requestIdleCallback(slice, { timeout: ENCODE_WAIT });
+  encodingAhead = true;
+  aheadStarted = false;
+  aheadAgain = false;
+  Promise.resolve(after).then(startEncoding);
+}
+
+function startEncoding() {
+  if (!encodingAhead || aheadStarted) return;
+  aheadStarted = true;
+  encodeInSlices(SAVE_PARTS, function () { return D; }).then(function () {
+    encodingAhead = false;
+    if (aheadAgain) encodeAhead();
+  });
 }
 
 // The document as the body of a save: a Blob of the JSON text of D.
@@ -114,6 +159,7 @@ function sendDocument(closing) {
 function sendSave(closing) {
   clearTimeout(saveT);
   if (encodingAhead && !closing) {
+    startEncoding();
     saveT = setTimeout(function () { sendSave(false); }, ENCODE_SLICE);
     return;
   }

@@ -67,13 +67,12 @@ draw();
 // Runs once this window works the register (working_window.js).
 function loadRegister() {
   Base.start("__TITLE__: מוצרים בכפתורים גדולים, לחיצה מוסיפה לסל, ותשלום במזומן (עם חישוב עודף), באשראי או באפליקציה. יש מעקב מלאי, ביטול מכירה, ודוח סגירת יום. מתאים לדוכן, ליריד, למכירה סינית ולחנות קטנה.",
-    { firstRunDone: firstRunDone }).then(function (state) {
+    { firstRunDone: firstRunDone }, readAtStart()).then(function (state) {
     setDocument(Core.normalizeAll(state.data));
     restoreDraft(state.draft);
     putBackUnsaved(Core.draft(state.draft));
     draw();
-    encodeAhead();
-    openArchive();
+    encodeAhead(openArchive());
   }, function (e) {
     Base.toast(e.message, null, true);
   });

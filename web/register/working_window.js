@@ -167,6 +167,39 @@ window.addEventListener("keydown", function (e) {
   if (!WORKING && !$("elsewhere").hidden) e.stopImmediatePropagation();
 }, true);
 
+// A window reads the register as it starts, before it knows whether it may work it: the lock is
+// granted only once the page has been laid out and parsed, some 100 ms on, and a year of sales
+// takes longer to read than that. The read counts only when the register was free when the read
+// was asked and this window holds it now (`readAtStart`); else it is called off, and a window that
+// comes to work later reads again.
+var startRead = null; // { free: a promise that the register was free, read: the reply's, stop }
+
+function readEarly() {
+  var stop = new AbortController();
+  var free = navigator.locks.query().then(function (q) {
+    return !q.held.some(function (l) { return l.name === REGISTER; });
+  }, function () { return false; });
+  startRead = { free: free, read: Base.api("/api/state", undefined, stop.signal), stop: stop };
+  startRead.read.catch(function () {});
+}
+
+// The read of the start when it counts, else null; once only.
+function readAtStart() {
+  var r = startRead;
+  startRead = null;
+  if (!r) return null;
+  return r.free.then(function (free) {
+    if (free) return r.read;
+    r.stop.abort();
+    return Base.api("/api/state");
+  });
+}
+
+function dropStartRead() {
+  if (startRead) startRead.stop.abort();
+  startRead = null;
+}
+
 // The start of a window: it works the register when no other does, and waits otherwise. Without
 // the Web Locks API every window works, as a single one does.
 function claimRegister(begin) {
@@ -187,8 +220,10 @@ function claimRegister(begin) {
   var take = sessionStorage.getItem(TAKE) === "1";
   sessionStorage.removeItem(TAKE);
   navigator.locks.request(SELF, function () { return new Promise(function () {}); });
+  if (!take) readEarly();
   navigator.locks.request(REGISTER, { ifAvailable: true }, function (lock) {
     if (lock) return holdRegister(begin);
+    dropStartRead();
     Base.keepAlive();
     if (take) {
       takeRegister(begin);
