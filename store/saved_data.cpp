@@ -42,6 +42,10 @@ void checkStoredAhead(const std::string& path) {
     savesBefore = saves;
   }
   std::string bytes;
+  // In large pages, as the reply's will be: the first reply then gets pages that the system has
+  // made ready once already, which on a virtual machine is several times quicker.
+  bytes.reserve(platform::fileSize(path).value_or(0) + 1);
+  platform::preferLargePages(bytes.data(), bytes.capacity());
   platform::FileStamp stamp;
   if (!platform::appendFile(path, bytes, &stamp)) return;
   // The whole file one value, with nothing around it, as a save writes it.
