@@ -384,12 +384,14 @@ function flipVoid(s) {
 }
 
 // What a sale, a void or a restore changes on the sales screen: the buttons of the products whose
-// stock moved, the cart, the counters and the last sales. The chips and the other buttons stay.
+// stock moved, the cart, the counters and the last sales. The chips and the other buttons stay,
+// and today's report follows when the page is idle.
 function drawAfterSale(s) {
   if (D.settings.stock) drawSoldTiles(s.items);
   drawCart();
   drawToday();
   drawLast();
+  drawReportSoon();
 }
 
 function voidOrRestore(id) {
