@@ -14,12 +14,14 @@ function productRow(p) {
     h("button", { type: "button", class: "ib", "data-x": "", "aria-label": "מחיקה", title: "מחיקה" }, "🗑"));
 }
 
-// The rows as last drawn, as with the product buttons (sales.js): each product with its row's
-// markup, as text to compare, and the row itself. A draw keeps the rows whose markup is the same
-// and whose fields the seller has not typed in since (TYPED_ROWS), and makes the others; making
-// 400 rows of inputs at once would hold the tab's switch too long, so past the first ROWS_FIRST,
-// more than a window shows, the rows come ROWS_SLICE to a task.
+// The rows as last drawn: each product with the JSON text of what it held when its row was made (a
+// row is made of the product alone, and the text is quicker to make than the row's markup) and
+// the row itself. A draw keeps the rows whose product holds the same and whose fields the seller
+// has not typed in since (TYPED_ROWS), and makes the others; making 400 rows of inputs at once
+// would hold the tab's switch too long, so past the first ROWS_FIRST, more than a window shows,
+// the rows come ROWS_SLICE to a task.
 var PRODUCT_ROWS = [];
+var CATS_DRAWN = null; // the category suggestions' markup as last drawn
 var TYPED_ROWS = new WeakSet();
 var ROWS_FIRST = 50;
 var ROWS_SLICE = 100;
@@ -29,7 +31,8 @@ var rowsT = 0; // the pending slice of rows
 function drawProducts(now) {
   var pane = document.querySelector('.pane[data-p="pr"]');
   pane.classList.toggle("noStock", !D.settings.stock);
-  $("catl").innerHTML = markup(Core.cats(D).map(function (c) { return h("option", { value: c }); }));
+  var cats = markup(Core.cats(D).map(function (c) { return h("option", { value: c }); })).html;
+  if (cats !== CATS_DRAWN) $("catl").innerHTML = CATS_DRAWN = cats;
   clearTimeout(rowsT);
   rowsT = 0;
   var box = $("prods");
@@ -42,9 +45,9 @@ function drawProducts(now) {
   PRODUCT_ROWS.forEach(function (r) { if (r.el && !TYPED_ROWS.has(r.el)) drawn.set(r.p, r); });
   var kept = new Set();
   PRODUCT_ROWS = D.products.map(function (p) {
-    var html = productRow(p).html;
+    var held = JSON.stringify(p);
     var was = drawn.get(p);
-    if (!was || was.html !== html) return { p: p, html: html, el: null };
+    if (!was || was.held !== held) return { p: p, held: "", el: null };
     // A product that stands twice in the list keeps its row once.
     drawn.delete(p);
     kept.add(was.el);
@@ -63,7 +66,10 @@ function placeRows(from, most) {
   var make = [];
   for (; end < rows.length && make.length < most; end++) if (!rows[end].el) make.push(rows[end]);
   var made = document.createElement("template");
-  made.innerHTML = make.map(function (r) { return r.html; }).join("");
+  made.innerHTML = make.map(function (r) {
+    r.held = JSON.stringify(r.p);
+    return productRow(r.p).html;
+  }).join("");
   make.forEach(function (r, i) { r.el = made.content.children[i]; });
   var box = $("prods");
   var at = from === 0 ? box.firstElementChild : rows[from - 1].el.nextElementSibling;
