@@ -17,15 +17,15 @@ function productRow(p) {
 // The rows as last drawn: each product with the JSON text of what it held when its row was made (a
 // row is made of the product alone, and the text is quicker to make than the row's markup) and
 // the row itself. A draw keeps the rows whose product holds the same and whose fields the seller
-// has not typed in since (TYPED_ROWS), and makes the others; making 400 rows of inputs at once
+// has not typed in since (TYPED_ROWS), and makes the others. Making 400 rows of inputs at once
 // would hold the tab's switch too long, so past the first ROWS_FIRST, more than a window shows,
-// the rows come ROWS_SLICE to a task.
+// the rows come in the next task: all of them, as rows added a few at a time to the shown pane
+// make its next hiding slower.
 var PRODUCT_ROWS = [];
 var CATS_DRAWN = null; // the category suggestions' markup as last drawn
 var TYPED_ROWS = new WeakSet();
 var ROWS_FIRST = 50;
-var ROWS_SLICE = 100;
-var rowsT = 0; // the pending slice of rows
+var rowsT = 0; // the pending rest of the rows
 
 // `now`: every row in this task, for a caller that goes on to use them.
 function drawProducts(now) {
@@ -59,7 +59,7 @@ function drawProducts(now) {
 
 // Puts the rows from `from` in their places, making at most `most` of them, and leaves the rest to
 // the next task. The rows kept from the last draw stand in the list's order, so the rows placed
-// so far come first, then those kept further on, each in its place once the slices pass it.
+// so far come first, then those kept further on, each in its place once the rest is placed.
 function placeRows(from, most) {
   var rows = PRODUCT_ROWS;
   var end = from;
@@ -77,7 +77,7 @@ function placeRows(from, most) {
     if (rows[k].el === at) at = at.nextElementSibling;
     else box.insertBefore(rows[k].el, at);
   }
-  if (end < rows.length) rowsT = setTimeout(function () { rowsT = 0; placeRows(end, ROWS_SLICE); }, 0);
+  if (end < rows.length) rowsT = setTimeout(function () { rowsT = 0; placeRows(end, Infinity); }, 0);
 }
 
 function fieldNumber(el) {
