@@ -153,6 +153,14 @@ test('live edits keep the document to the field rules while the fields show what
     await reg.tab('pos');
     assert.equal(await page.locator('#tiles .tile[data-p="a"] .nm').innerText(), 'קפה שחור');
     assert.equal(await page.locator('#tiles .tile[data-p="a"] .em').innerText(), '☕');
+    // Once the pane is drawn again, a field shows what the document holds, also where the rules
+    // made of the text typed the value that it held before.
+    await reg.tab('pr');
+    await field(page, 'a', 'name').fill('  קפה  שחור ');
+    await field(page, 'a', 'price').fill('-1');
+    await reg.tab('pos');
+    await reg.tab('pr');
+    assert.deepEqual([await field(page, 'a', 'name').inputValue(), await field(page, 'a', 'price').inputValue()], ['קפה שחור', '0']);
   });
 });
 
@@ -251,7 +259,8 @@ test('the 400th product can be added, the 401st is refused with a message', asyn
     await page.locator('#pAdd').click();
     assert.match(await reg.toast(), /400/);
     assert.ok(await page.locator('#toast').evaluate((e) => e.classList.contains('bad')));
-    assert.equal(await page.locator('#prods .prow').count(), 400);
+    assert.deepEqual(await page.locator('#prods .prow').evaluateAll((rs) => rs.map((r) => r.getAttribute('data-p'))),
+      reg.stored().products.map((p) => p.id), 'every row, in the list\'s order');
     // A save it set going would be sent by the end of the typing delay.
     await saveDelay(page);
     await reg.settled();

@@ -189,6 +189,11 @@ function withReportData(from, to, then) {
   });
 }
 
+// Whether a report of the range needs no month read from the archive first.
+function reportDataAtHand(from, to) {
+  return Core.monthsOfRange(ARCHIVED, from, to).every(function (m) { return ARCHIVE_DOCS.has(m); });
+}
+
 // The line per register under the cards, with a button that closes each other register.
 function drawRegisters(lines) {
   var box = $("rRegs");

@@ -14,12 +14,70 @@ function productRow(p) {
     h("button", { type: "button", class: "ib", "data-x": "", "aria-label": "מחיקה", title: "מחיקה" }, "🗑"));
 }
 
-function drawProducts() {
+// The rows as last drawn: each product with the JSON text of what it held when its row was made (a
+// row is made of the product alone, and the text is quicker to make than the row's markup) and
+// the row itself. A draw keeps the rows whose product holds the same and whose fields the seller
+// has not typed in since (TYPED_ROWS), and makes the others. Making 400 rows of inputs at once
+// would hold the tab's switch too long, so past the first ROWS_FIRST, more than a window shows,
+// the rows come in the next task: all of them, as rows added a few at a time to the shown pane
+// make its next hiding slower.
+var PRODUCT_ROWS = [];
+var CATS_DRAWN = null; // the category suggestions' markup as last drawn
+var TYPED_ROWS = new WeakSet();
+var ROWS_FIRST = 50;
+var rowsT = 0; // the pending rest of the rows
+
+// `now`: every row in this task, for a caller that goes on to use them.
+function drawProducts(now) {
   var pane = document.querySelector('.pane[data-p="pr"]');
   pane.classList.toggle("noStock", !D.settings.stock);
-  $("prods").innerHTML = D.products.length ? markup(D.products.map(productRow)) :
-    h("p", { class: "mini empty" }, "עוד אין מוצרים. לוחצים על \"➕ מוצר\" כדי להוסיף.");
-  $("catl").innerHTML = markup(Core.cats(D).map(function (c) { return h("option", { value: c }); }));
+  var cats = markup(Core.cats(D).map(function (c) { return h("option", { value: c }); })).html;
+  if (cats !== CATS_DRAWN) $("catl").innerHTML = CATS_DRAWN = cats;
+  clearTimeout(rowsT);
+  rowsT = 0;
+  var box = $("prods");
+  if (!D.products.length) {
+    PRODUCT_ROWS = [];
+    box.innerHTML = h("p", { class: "mini empty" }, "עוד אין מוצרים. לוחצים על \"➕ מוצר\" כדי להוסיף.");
+    return;
+  }
+  var drawn = new Map();
+  PRODUCT_ROWS.forEach(function (r) { if (r.el && !TYPED_ROWS.has(r.el)) drawn.set(r.p, r); });
+  var kept = new Set();
+  PRODUCT_ROWS = D.products.map(function (p) {
+    var held = JSON.stringify(p);
+    var was = drawn.get(p);
+    if (!was || was.held !== held) return { p: p, held: "", el: null };
+    // A product that stands twice in the list keeps its row once.
+    drawn.delete(p);
+    kept.add(was.el);
+    return was;
+  });
+  Array.prototype.slice.call(box.children).forEach(function (el) { if (!kept.has(el)) el.remove(); });
+  placeRows(0, now ? Infinity : ROWS_FIRST);
+}
+
+// Puts the rows from `from` in their places, making at most `most` of them, and leaves the rest to
+// the next task. The rows kept from the last draw stand in the list's order, so the rows placed
+// so far come first, then those kept further on, each in its place once the rest is placed.
+function placeRows(from, most) {
+  var rows = PRODUCT_ROWS;
+  var end = from;
+  var make = [];
+  for (; end < rows.length && make.length < most; end++) if (!rows[end].el) make.push(rows[end]);
+  var made = document.createElement("template");
+  made.innerHTML = make.map(function (r) {
+    r.held = JSON.stringify(r.p);
+    return productRow(r.p).html;
+  }).join("");
+  make.forEach(function (r, i) { r.el = made.content.children[i]; });
+  var box = $("prods");
+  var at = from === 0 ? box.firstElementChild : rows[from - 1].el.nextElementSibling;
+  for (var k = from; k < end; k++) {
+    if (rows[k].el === at) at = at.nextElementSibling;
+    else box.insertBefore(rows[k].el, at);
+  }
+  if (end < rows.length) rowsT = setTimeout(function () { rowsT = 0; placeRows(end, Infinity); }, 0);
 }
 
 function fieldNumber(el) {
@@ -62,7 +120,7 @@ function addNewProduct() {
   }
   D.products.push(Core.product({ name: "מוצר חדש", emoji: "🛍️" }, D.products.length));
   save();
-  drawProducts();
+  drawProducts(true);
   var names = $("prods").querySelectorAll('[data-k="name"]');
   var last = names[names.length - 1];
   last.focus();
@@ -92,7 +150,10 @@ function undelete(p, at) {
 
 function wireProducts() {
   $("prods").addEventListener("input", function (e) {
-    if (e.target.matches("[data-k]")) editProduct(e.target);
+    if (!e.target.matches("[data-k]")) return;
+    var row = e.target.closest(".prow");
+    if (row) TYPED_ROWS.add(row);
+    editProduct(e.target);
   });
   $("prods").addEventListener("click", function (e) {
     var b = e.target.closest("[data-x]");

@@ -20,6 +20,17 @@ function productsBySum(byP) {
   return Array.from(byP.values()).sort(function (a, b) { return b.sum - a.sum; });
 }
 
+// What the report's parts hold as last drawn, as markup. A draw of the same range over the same
+// sales makes the same markup, and writing it again would lay out up to 500 rows for nothing.
+var REPORT_DRAWN = new Map();
+
+function drawPart(id, html) {
+  var text = String(html);
+  if (REPORT_DRAWN.get(id) === text) return;
+  REPORT_DRAWN.set(id, text);
+  $(id).innerHTML = text;
+}
+
 function drawReports() {
   $("rFrom").value = RF;
   $("rTo").value = RT;
@@ -34,16 +45,30 @@ function drawReports() {
   });
 }
 
+// A sale, a void or a restore changes today's report. A reports pane that would show today is
+// drawn again in an idle moment while it is hidden, where that costs no layout, so that the switch
+// to it finds the report drawn; one that needs months from the archive waits until it is shown.
+var reportSoon = 0;
+
+function drawReportSoon() {
+  var today = Core.today();
+  if (reportSoon || currentTab() === "rep" || RF > today || RT < today) return;
+  reportSoon = window.requestIdleCallback(function () {
+    reportSoon = 0;
+    if (currentTab() !== "rep" && reportDataAtHand(RF, RT)) drawReports();
+  }, { timeout: 1000 });
+}
+
 function drawReport(d, lines) {
   var s = Core.summary(d, RF, RT);
-  $("rCards").innerHTML =
+  drawPart("rCards",
     markup(card("💰 סה״כ", money(s.total), "okc"), card("🧾 מכירות", countText(s.n)),
-      card("🛍️ פריטים", countText(s.items)), card("אמצעי תשלום", methodLines(s.byM), "meth"));
+      card("🛍️ פריטים", countText(s.items)), card("אמצעי תשלום", methodLines(s.byM), "meth")));
 
   var prod = productsBySum(s.byP).map(function (e) {
     return h("tr", {}, h("td", {}, e.name), h("td", {}, countText(e.qty)), h("td", { class: "n" }, money(e.sum)));
   });
-  $("rProd").innerHTML = prod.length ? markup(prod) : h("tr", {}, h("td", { colspan: 3, class: "mini none" }, "אין מכירות."));
+  drawPart("rProd", prod.length ? markup(prod) : h("tr", {}, h("td", { colspan: 3, class: "mini none" }, "אין מכירות.")));
 
   var many = RF !== RT;
   var today = Core.today();
@@ -62,7 +87,7 @@ function drawReport(d, lines) {
       h("td", { title: Core.methodText(x) }, icons),
       h("td", { class: "n" }, money(x.total)), h("td", {}, x.day === today ? returnButton(x) : null)));
   }
-  $("rSales").innerHTML = rows.length ? markup(rows) : h("tr", {}, h("td", { colspan: 5, class: "mini none" }, "אין מכירות."));
+  drawPart("rSales", rows.length ? markup(rows) : h("tr", {}, h("td", { colspan: 5, class: "mini none" }, "אין מכירות.")));
   $("rMore").hidden = inRange <= MAX_SALE_ROWS;
   $("rMore").textContent = "מוצגות " + countText(MAX_SALE_ROWS) + " האחרונות מתוך " + countText(inRange);
   drawRegisters(lines);

@@ -384,12 +384,14 @@ function flipVoid(s) {
 }
 
 // What a sale, a void or a restore changes on the sales screen: the buttons of the products whose
-// stock moved, the cart, the counters and the last sales. The chips and the other buttons stay.
+// stock moved, the cart, the counters and the last sales. The chips and the other buttons stay,
+// and today's report follows when the page is idle.
 function drawAfterSale(s) {
   if (D.settings.stock) drawSoldTiles(s.items);
   drawCart();
   drawToday();
   drawLast();
+  drawReportSoon();
 }
 
 function voidOrRestore(id) {
@@ -402,26 +404,49 @@ function voidOrRestore(id) {
     ". היא תישאר ברשימה, מסומנת כמבוטלת, ולא תיספר.", "✕ ביטול המכירה", function () { flipVoid(s); });
 }
 
-var AC = null; // the sound's audio context, made at the first beep
+// The sale's sound: two tones, the second 90 ms after the first, each fading from 0.12 to almost
+// nothing over 250 ms and stopped at 300 ms. It is rendered once into a WAV file that an audio
+// element plays, because making a Web Audio context holds the page for some 70 ms, and the first
+// sale would pay for it.
+var BEEP_TONES = [[1046, 0], [1318, 0.09]];
+var BEEP_RATE = 22050;
+var BEEP = null; // the audio element, made at the first beep
+
+// The sound as the bytes of a WAV file: 16-bit mono PCM.
+function beepWav() {
+  var fade = Math.round(0.25 * BEEP_RATE);
+  var length = Math.round(0.3 * BEEP_RATE);
+  var n = Math.round(0.39 * BEEP_RATE);
+  var wave = new Float64Array(n);
+  BEEP_TONES.forEach(function (tone) {
+    var from = Math.round(tone[1] * BEEP_RATE);
+    var step = 2 * Math.PI * tone[0] / BEEP_RATE;
+    var gain = 0.12;
+    var by = Math.pow(0.0001 / 0.12, 1 / fade);
+    for (var i = 0; i < length && from + i < n; i++) {
+      wave[from + i] += gain * Math.sin(step * i);
+      if (i < fade) gain *= by;
+    }
+  });
+  var v = new DataView(new ArrayBuffer(44 + 2 * n));
+  var at = 0;
+  function text(t) { for (var i = 0; i < t.length; i++) v.setUint8(at++, t.charCodeAt(i)); }
+  function u32(x) { v.setUint32(at, x, true); at += 4; }
+  function u16(x) { v.setUint16(at, x, true); at += 2; }
+  text("RIFF"); u32(36 + 2 * n); text("WAVEfmt "); u32(16);
+  u16(1); u16(1); u32(BEEP_RATE); u32(2 * BEEP_RATE); u16(2); u16(16);
+  text("data"); u32(2 * n);
+  for (var i = 0; i < n; i++) u16(Math.round(wave[i] * 32767) & 0xffff);
+  return v.buffer;
+}
 
 function beep() {
   if (!D.settings.sound) return;
   try {
-    if (!AC) AC = new (window.AudioContext || window.webkitAudioContext)();
-    var now = AC.currentTime;
-    [[1046, 0], [1318, 0.09]].forEach(function (tone) {
-      var o = AC.createOscillator();
-      var g = AC.createGain();
-      var at = now + tone[1];
-      o.type = "sine";
-      o.frequency.value = tone[0];
-      g.gain.setValueAtTime(0.12, at);
-      g.gain.exponentialRampToValueAtTime(0.0001, at + 0.25);
-      o.connect(g);
-      g.connect(AC.destination);
-      o.start(at);
-      o.stop(at + 0.3);
-    });
+    if (!BEEP) BEEP = new window.Audio(window.URL.createObjectURL(new Blob([beepWav()], { type: "audio/wav" })));
+    BEEP.currentTime = 0;
+    // A window that may not play sound yet refuses, and no sound is no reason to stop a sale.
+    BEEP.play().catch(function () {});
   } catch (e) {
     // No sound is no reason to stop a sale.
   }
