@@ -20,12 +20,30 @@ function productRow(p) {
 // has not typed in since (TYPED_ROWS), and makes the others. Making 400 rows of inputs at once
 // would hold the tab's switch too long, so past the first ROWS_FIRST, more than a window shows,
 // the rows come in the next task: all of them, as rows added a few at a time to the shown pane
-// make its next hiding slower.
+// make its next hiding slower. A hidden pane costs no layout, so its rows are made ahead in idle
+// moments, ROWS_FIRST at a time (drawProductsAhead), and the first switch to it finds them made.
 var PRODUCT_ROWS = [];
 var CATS_DRAWN = null; // the category suggestions' markup as last drawn
 var TYPED_ROWS = new WeakSet();
 var ROWS_FIRST = 50;
-var rowsT = 0; // the pending rest of the rows
+var rowsT = 0; // the pending rest of the rows: a timer, or an idle callback while hidden
+var rowsIdle = false;
+
+function stopPlacingRows() {
+  if (rowsIdle) window.cancelIdleCallback(rowsT);
+  else clearTimeout(rowsT);
+  rowsT = 0;
+}
+
+// The rows made ahead while the pane is hidden, from an idle moment on.
+function drawProductsAhead() {
+  if (rowsT || currentTab() === "pr") return;
+  rowsIdle = true;
+  rowsT = window.requestIdleCallback(function () {
+    rowsT = 0;
+    if (currentTab() !== "pr") drawProducts();
+  }, { timeout: 1000 });
+}
 
 // `now`: every row in this task, for a caller that goes on to use them.
 function drawProducts(now) {
@@ -33,8 +51,7 @@ function drawProducts(now) {
   pane.classList.toggle("noStock", !D.settings.stock);
   var cats = markup(Core.cats(D).map(function (c) { return h("option", { value: c }); })).html;
   if (cats !== CATS_DRAWN) $("catl").innerHTML = CATS_DRAWN = cats;
-  clearTimeout(rowsT);
-  rowsT = 0;
+  stopPlacingRows();
   var box = $("prods");
   if (!D.products.length) {
     PRODUCT_ROWS = [];
@@ -77,7 +94,10 @@ function placeRows(from, most) {
     if (rows[k].el === at) at = at.nextElementSibling;
     else box.insertBefore(rows[k].el, at);
   }
-  if (end < rows.length) rowsT = setTimeout(function () { rowsT = 0; placeRows(end, Infinity); }, 0);
+  if (end >= rows.length) return;
+  rowsIdle = $("prods").closest(".pane").hidden;
+  if (rowsIdle) rowsT = window.requestIdleCallback(function () { rowsT = 0; placeRows(end, ROWS_FIRST); }, { timeout: 1000 });
+  else rowsT = setTimeout(function () { rowsT = 0; placeRows(end, Infinity); }, 0);
 }
 
 function fieldNumber(el) {

@@ -73,6 +73,7 @@ function loadRegister() {
     putBackUnsaved(Core.draft(state.draft));
     draw();
     encodeAhead(openArchive());
+    drawProductsAhead();
   }, function (e) {
     Base.toast(e.message, null, true);
   });
