@@ -6,8 +6,9 @@
 #include "platform/thread.h"
 
 namespace {
-// Two, so that a window can open while a quit waits out its moment.
-constexpr std::size_t kTaskThreads = 2;
+// Three, so that a window can open while a quit waits out its moment, and both while the stored
+// document is checked at start-up.
+constexpr std::size_t kTaskThreads = 3;
 }  // namespace
 
 void runLater(std::function<void()> task, std::chrono::milliseconds delay) {

@@ -11,8 +11,9 @@ import { SHORT, slack, startPlim, waitFor } from './lib/harness.mjs';
 import { exitWithin, windowAddresses } from './lib/instances.mjs';
 
 test('a lost hand-over is answered 503 in time, and the next request is served', async () => {
-  // Hand-over 1 is the window's opening at start, 2 the page that startPlim reads.
-  const plim = await startPlim({ browser: 'none', bin: 'plim-losejobs', env: { PLIM_LOSE_JOBS: '3,5' } });
+  // Hand-over 1 is the check of the stored document at start, 2 the window's opening, 3 the page
+  // that startPlim reads.
+  const plim = await startPlim({ browser: 'none', bin: 'plim-losejobs', env: { PLIM_LOSE_JOBS: '4,6' } });
   // A call without the token is refused before any hand-over, and still tells the watchdog that
   // a window is there.
   const pings = setInterval(() => plim.request({ path: '/api/ping' }).catch(() => {}), SHORT.idleMs / 5);
@@ -36,9 +37,10 @@ test('a lost hand-over is answered 503 in time, and the next request is served',
 });
 
 test('a large body whose check is lost on its way is checked at its end: saved whole, in time', async () => {
-  // Hand-over 1 is the window's opening at start, 2 the page; 3 is the check of the body once a
-  // megabyte of it is in, and 4 its handler.
-  const plim = await startPlim({ browser: 'none', bin: 'plim-losejobs', env: { PLIM_LOSE_JOBS: '3' } });
+  // Hand-over 1 is the check of the stored document at start, 2 the window's opening, 3 the page;
+  // 4 is the first check of the body once a megabyte of it is in; the checks of its other parts
+  // and its handler come after.
+  const plim = await startPlim({ browser: 'none', bin: 'plim-losejobs', env: { PLIM_LOSE_JOBS: '4' } });
   try {
     const doc = { sales: Array.from({ length: 100000 }, (_, i) => ({ id: `s${i}`, price: 12.5 })) };
     assert.ok(JSON.stringify(doc).length > 2 << 20);
