@@ -236,6 +236,7 @@ test('the words: a % key for a discount, counts grouped like money, and how many
     await page.keyboard.press('Escape');
 
     await reg.tab('rep');
+    await reg.wholeLists();
     assert.equal(await page.locator('#rCards .card:nth-child(2) b').innerText(), '20,120');
     assert.equal(await page.locator('#rSales tr').count(), 500);
     assert.equal(await page.locator('#rMore').innerText(), 'מוצגות 500 האחרונות מתוך 20,120');

@@ -183,6 +183,7 @@ test('a month of sales lists the newest 500, with the screenshots of the pane', 
     const { page } = reg;
     await reg.tab('rep');
     await page.locator('#rng [data-r="month"]').click();
+    await reg.wholeLists();
     for (const size of [SIZES.wide, SIZES.small]) {
       await page.setViewportSize(size);
       assert.equal(await page.locator('#rSales tr').count(), 500);
@@ -198,6 +199,14 @@ test('a month of sales lists the newest 500, with the screenshots of the pane', 
         return t.querySelector('th').getBoundingClientRect().top - t.getBoundingClientRect().top;
       });
       assert.ok(Math.abs(head) <= 1, `the heading row moved by ${head} px`);
+      // A switch away and back keeps the list whole and its place.
+      const place = () => page.locator('#rSales').evaluate((b) => b.closest('.tbl').scrollTop);
+      const scrolled = await place();
+      await reg.tab('pos');
+      await reg.tab('rep');
+      await reg.wholeLists();
+      assert.equal(await page.locator('#rSales tr').count(), 500);
+      assert.equal(await place(), scrolled);
       await page.locator('#rSales').evaluate((b) => { b.closest('.tbl').scrollTop = 0; });
       await reg.shot('reports');
       const cut = await page.locator('#rCards .card b, .rangeRow .btn').evaluateAll((es) => es.filter((e) => e.scrollWidth > e.clientWidth + 1).map((e) => e.innerText));

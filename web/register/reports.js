@@ -28,7 +28,58 @@ function drawPart(id, html) {
   var text = String(html);
   if (REPORT_DRAWN.get(id) === text) return;
   REPORT_DRAWN.set(id, text);
+  var list = LONG_LISTS.get(id);
+  if (list) list.out = [];
   $(id).innerHTML = text;
+}
+
+// The two lists of the pane hold up to 500 sales and 400 products, and a switch to the pane styles
+// and lays out every row it holds, ~150 µs a row: 75 ms for 500. So a list holds its first
+// LIST_ROWS_FIRST rows, more than its box shows on any screen, and the rest come LIST_ROWS_SLICE
+// at a time, one slice a frame, while the pane is shown. Hiding the pane drops its layout, so each
+// switch to it takes them out again and puts them back the same way. A list the seller has
+// scrolled keeps all its rows, and so its place. A list is marked busy while rows are out.
+// `out`: a list's rows taken out, in their order; `top`: how far its box is scrolled.
+var LIST_ROWS_FIRST = 40;
+var LIST_ROWS_SLICE = 40;
+var LONG_LISTS = new Map([["rProd", { out: [], top: 0 }], ["rSales", { out: [], top: 0 }]]);
+var listRowsT = 0;
+
+function holdBackRows() {
+  window.cancelAnimationFrame(listRowsT);
+  listRowsT = 0;
+  LONG_LISTS.forEach(function (list, id) {
+    if (list.top > 0) {
+      placeRowsOf(id, list, Infinity);
+    } else {
+      var rows = Array.prototype.slice.call($(id).children, LIST_ROWS_FIRST);
+      rows.forEach(function (r) { r.remove(); });
+      list.out = rows.concat(list.out);
+    }
+    markBusy(id, list);
+  });
+  if (currentTab() === "rep") listRowsT = window.requestAnimationFrame(placeRowsHeldBack);
+}
+
+function placeRowsHeldBack() {
+  listRowsT = 0;
+  var id = Array.from(LONG_LISTS.keys()).find(function (k) { return LONG_LISTS.get(k).out.length; });
+  if (!id) return;
+  var list = LONG_LISTS.get(id);
+  placeRowsOf(id, list, LIST_ROWS_SLICE);
+  markBusy(id, list);
+  listRowsT = window.requestAnimationFrame(placeRowsHeldBack);
+}
+
+function placeRowsOf(id, list, most) {
+  var rows = document.createDocumentFragment();
+  list.out.splice(0, most).forEach(function (r) { rows.appendChild(r); });
+  $(id).appendChild(rows);
+}
+
+function markBusy(id, list) {
+  if (list.out.length) $(id).setAttribute("aria-busy", "true");
+  else $(id).removeAttribute("aria-busy");
 }
 
 function drawReports() {
@@ -37,6 +88,7 @@ function drawReports() {
   var from = RF, to = RT;
   // Until the figures of this range are drawn, the ones on screen are not its own.
   $("rCards").setAttribute("aria-busy", "true");
+  holdBackRows();
   withReportData(from, to, function (r) {
     // A range changed while the archive was read is drawn by its own call.
     if (from !== RF || to !== RT) return;
@@ -90,6 +142,7 @@ function drawReport(d, lines) {
   drawPart("rSales", rows.length ? markup(rows) : h("tr", {}, h("td", { colspan: 5, class: "mini none" }, "אין מכירות.")));
   $("rMore").hidden = inRange <= MAX_SALE_ROWS;
   $("rMore").textContent = "מוצגות " + countText(MAX_SALE_ROWS) + " האחרונות מתוך " + countText(inRange);
+  holdBackRows();
   drawRegisters(lines);
 }
 
@@ -137,6 +190,9 @@ function dayClosing() {
 }
 
 function wireReports() {
+  LONG_LISTS.forEach(function (list, id) {
+    $(id).closest(".tbl").addEventListener("scroll", function (e) { list.top = e.target.scrollTop; }, { passive: true });
+  });
   $("rng").addEventListener("click", function (e) {
     var chip = e.target.closest("[data-r]");
     if (!chip) return;

@@ -197,6 +197,10 @@ export class Register {
   }
 
   async tab(name) { await this.page.locator(`.tabs label:has(input[value="${name}"])`).click(); }
+  // The reports pane's long lists place their rows past the first few in the frames after a draw.
+  async wholeLists() {
+    for (const id of ['#rProd', '#rSales']) await this.page.locator(`${id}:not([aria-busy])`).waitFor({ state: 'attached' });
+  }
 }
 
 // Opens the register's page in the context and waits until the stored register is drawn.
