@@ -111,6 +111,23 @@ function drawReportSoon() {
   }, { timeout: 1000 });
 }
 
+// The first switch to the pane pays, besides its own layout, for what is laid out for the first
+// time at all: its words shaped, its fonts looked up, its date fields' parts styled. After the
+// load, the pane is drawn and then laid out once while hidden, unseen and each in an idle moment,
+// so that this is paid where nobody waits.
+function drawReportsAhead() {
+  drawReportSoon();
+  window.requestIdleCallback(function () {
+    var pane = document.querySelector('.pane[data-p="rep"]');
+    if (!pane.hidden) return;
+    pane.classList.add("unseen");
+    pane.hidden = false;
+    void pane.offsetHeight; // the layout is the point; nothing is painted before it is undone
+    pane.hidden = true;
+    pane.classList.remove("unseen");
+  }, { timeout: 2000 });
+}
+
 function drawReport(d, lines) {
   var s = Core.summary(d, RF, RT);
   drawPart("rCards",

@@ -74,6 +74,7 @@ function loadRegister() {
     draw();
     encodeAhead(openArchive());
     drawProductsAhead();
+    drawReportsAhead();
   }, function (e) {
     Base.toast(e.message, null, true);
   });
