@@ -3,8 +3,8 @@
 // long opening takes and what it is made of, how long a sale blocks the page until the sales pane
 // is drawn and laid out again, the saves and the long tasks (over 50 ms) in the 2 s after each
 // sale, the long tasks while the seller sells, saves and switches tabs, the JavaScript heap, the
-// reports pane for a month and for the year, the products pane with 400 products, and how long a
-// sale stays unsaved. Run against an optimised build without sanitizers, in a network namespace
+// reports pane for a month and for the year (and how long the month's list takes to be whole),
+// the products pane with 400 products, and how long a sale stays unsaved. Run against an optimised build without sanitizers, in a network namespace
 // of its own (the port is fixed):
 //   PLIM_BIN_DIR=build/release unshare -n sh -c 'ip link set lo up && node bench/page_bench.mjs'
 // BENCH_ONLY=sample or BENCH_ONLY=400 runs one of the two.
@@ -195,6 +195,23 @@ async function run(browser, name, doc) {
     await page.locator('.tabs label:has(input[value="rep"])').click();
     const month = await fiveTimes(() => window.__laidOut(() => document.querySelector('[data-r="month"]').click()));
     report('the reports pane for this month (median of 5)', month, TARGETS.report);
+    // A long list shows its first rows at once and gets the rest a slice a frame: from a click on
+    // the month chip after today's report until every row is in place, and the longest task then.
+    await page.locator('[data-r="today"]').click();
+    await page.locator('#rSales:not([aria-busy])').waitFor({ state: 'attached' });
+    const whole = await page.evaluate(() => new Promise((resolve) => {
+      const list = document.getElementById('rSales');
+      const begun = performance.now();
+      const done = () => {
+        if (list.hasAttribute('aria-busy')) return requestAnimationFrame(done);
+        const at = performance.now();
+        resolve({ ms: at - begun, rows: list.children.length, begun, at });
+      };
+      document.querySelector('[data-r="month"]').click();
+      requestAnimationFrame(done);
+    }));
+    const placing = await longTasks(page, whole.begun, whole.at, true);
+    note('  the month\'s list, until whole', `${whole.rows} rows in ${whole.ms.toFixed(0)} ms; longest task then ${worst(placing).toFixed(0)} ms`);
     const year = await fiveTimes(() => window.__laidOut(() => {
       RF = D.sales[0].day;
       drawReports();
