@@ -33,8 +33,10 @@ async function onTwoWindows(body) {
 
 const notice = (page) => page.locator('#elsewhere');
 
+// A window works the register once its notice is gone and the stored register is drawn: the
+// notice goes as the lock comes, and the free amount's tile is there before the register is read.
 async function working(page) {
-  await page.locator('#tiles .tile').first().waitFor();
+  await page.locator('#tiles .tile:not(#freeT)').first().waitFor();
   await notice(page).waitFor({ state: 'hidden' });
 }
 
