@@ -234,6 +234,25 @@ test('a working window that closes leaves the register, with its last sale, to t
   assert.deepEqual([d.sales.length, d.products[0].stock, d.products[1].stock], [2, 18, 19]);
 }));
 
+test('an edit whose save still asks whether the window works the register is sent as the window goes', () => onTwoWindows(async (reg, one) => {
+  await one.locator('.tabs label:has(input[value="pr"])').click();
+  // The lock manager's answer takes as long as the page lives.
+  await one.evaluate(() => {
+    const query = navigator.locks.query.bind(navigator.locks);
+    window.__hold = true;
+    navigator.locks.query = (...a) => (window.__hold ? new Promise(() => {}) : query(...a));
+  });
+  await one.locator('.prow[data-p="c"] [data-k="price"]').fill('9');
+  await one.clock.runFor(400);
+  await one.evaluate(() => {
+    window.dispatchEvent(new PageTransitionEvent('pagehide', { persisted: false }));
+    window.__hold = false;
+  });
+  await reg.settled(one);
+  const d = await reg.storedWhen((x) => x.products[0].price === 9);
+  assert.deepEqual(d.products.map((p) => p.price), [9, 5]);
+}));
+
 test('a working window that does not answer loses the register, and never saves again', () => onTwoWindows(async (reg, one) => {
   await sell(one, ['c']);
   await reg.storedWhen((d) => d.sales.length === 1);

@@ -178,8 +178,10 @@ function save(now) {
 }
 
 // A window that goes away takes its timers with it: what is waiting is sent now, and a save that
-// failed is tried once more.
+// failed is tried once more. So is a change that no answered save holds yet: its save may still be
+// asking the lock manager whether this window works the register, an answer the page will not
+// live to hear. One that was sent already goes again, holding the same or more.
 window.addEventListener("pagehide", function () {
-  if (saveT || saves.again || retryT) sendSave(true);
+  if (saveT || saves.again || retryT || unsaved()) sendSave(true);
 });
 
