@@ -20,6 +20,11 @@ std::mutex& dataLock() {
 std::string draftPath() { return platform::joinPath(configDir(), "draft.json"); }
 
 ApiResult apiState(const Request&) {
+  // A save or a draft under way lands before the register is read. A window that goes sends its
+  // last ones as it goes, and the window that comes next (a reload, at once) asks for the register
+  // while a slow disk may still be writing them: it would work on without them, and its next save
+  // would write over them.
+  { std::lock_guard landed(dataLock()); }
   Prefs prefs = loadPrefs();
   const std::string data = dataPath();
   const std::string draft = draftPath();

@@ -8,6 +8,7 @@ import path from 'node:path';
 
 import { onRegister, closeBrowser, documentOf, product, SIZES, SHOTS } from './lib/page.mjs';
 import { waitFor } from './lib/harness.mjs';
+import { faultEnv } from './lib/faults.mjs';
 
 after(closeBrowser);
 
@@ -251,6 +252,25 @@ test('an edit whose save still asks whether the window works the register is sen
   await reg.settled(one);
   const d = await reg.storedWhen((x) => x.products[0].price === 9);
   assert.deepEqual(d.products.map((p) => p.price), [9, 5]);
+}));
+
+test('a window reloaded right after a sale and an edit, on a slow disk, comes back with both', () => onRegister({
+  data: STALL(),
+  // Every write of the program's files takes a tenth of a second.
+  env: faultEnv({ FAULT_CALL: 'write', FAULT_PATH: 'DralenPlim/', FAULT_DELAY_MS: '100' }),
+}, async (reg) => {
+  const { page } = reg;
+  await working(page);
+  await sell(page, ['c']);
+  await reg.tab('pr');
+  await page.locator('.prow[data-p="t"] [data-k="price"]').fill('6');
+  await page.reload();
+  await working(page);
+  assert.equal(await page.locator('#last .lrow').count(), 1, 'the sale');
+  await reg.tab('pr');
+  assert.equal(await page.locator('.prow[data-p="t"] [data-k="price"]').inputValue(), '6', 'the edit');
+  const d = await reg.storedWhen((x) => x.sales.length === 1 && x.products[1].price === 6);
+  assert.deepEqual(d.products.map((p) => [p.price, p.stock]), [[8, 19], [6, 20]]);
 }));
 
 test('a working window that does not answer loses the register, and never saves again', () => onTwoWindows(async (reg, one) => {

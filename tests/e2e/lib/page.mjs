@@ -222,10 +222,11 @@ async function openPage(plim, context, { init, route } = {}) {
 // The fixture of every test of the register's page: starts the program over a stored register
 // (`data`, `accepted`, or a home `dirs`, on the build `bin`), opens its page in a fresh context
 // (inBrowser: `clock`, `allow`; `size`, `scale` its viewport and device pixels per CSS pixel;
-// `init` runs in the page before its own scripts; `route` as openPage), runs `body` on the
-// Register, then closes the page and stops the program. Fails on any page problem not allowed.
-export async function onRegister({ data, accepted = true, size = SIZES.wide, scale = 1, clock, allow, init, route, dirs, bin } = {}, body) {
-  const plim = await startPlim({ dirs: dirs ?? homeWith({ data, accepted }), bin });
+// `init` runs in the page before its own scripts; `route` as openPage; `env` the program's own
+// environment on top of ours), runs `body` on the Register, then closes the page and stops the
+// program. Fails on any page problem not allowed.
+export async function onRegister({ data, accepted = true, size = SIZES.wide, scale = 1, clock, allow, init, route, dirs, bin, env } = {}, body) {
+  const plim = await startPlim({ dirs: dirs ?? homeWith({ data, accepted }), bin, env });
   try {
     await inBrowser({ viewport: size, deviceScaleFactor: scale, clock, allow }, async ({ context, watch }) => {
       const page = await openPage(plim, context, { init, route });
