@@ -88,6 +88,8 @@ function drawReports() {
   var from = RF, to = RT;
   // Until the figures of this range are drawn, the ones on screen are not its own.
   $("rCards").setAttribute("aria-busy", "true");
+  // While months are read from the archive, the pane shows the lists it had: those come in slices
+  // too. The draw holds back the rows of what it draws (drawReport).
   holdBackRows();
   withReportData(from, to, function (r) {
     // A range changed while the archive was read is drawn by its own call.

@@ -445,7 +445,7 @@ function beep() {
   try {
     if (!BEEP) BEEP = new window.Audio(window.URL.createObjectURL(new Blob([beepWav()], { type: "audio/wav" })));
     BEEP.currentTime = 0;
-    // A window that may not play sound yet refuses, and no sound is no reason to stop a sale.
+    // A window that may not play sound yet refuses.
     BEEP.play().catch(function () {});
   } catch (e) {
     // No sound is no reason to stop a sale.
