@@ -174,6 +174,25 @@ test('cards, the by-product table and the list of sales of one day and of severa
   });
 });
 
+test('a total of seven figures stays whole and on one line in its card', async () => {
+  const big = product('b', 'ציוד', 609000.25);
+  const data = documentOf({ products: [big], sales: [sale('2024-03-05', '10:00', [item(big, 2)]), sale('2024-03-05', '11:00', [item(big)])] });
+  await onRegister({ data, clock: TUESDAY }, async (reg) => {
+    const { page } = reg;
+    await reg.tab('rep');
+    for (const size of [SIZES.small, SIZES.wide]) {
+      await page.setViewportSize(size);
+      const figures = await page.locator('#rCards .card b:not(.meth)').evaluateAll((bs) => bs.map((b) => {
+        const text = document.createRange();
+        text.selectNodeContents(b);
+        const lines = new Set([...text.getClientRects()].map((r) => Math.round(r.top))).size;
+        return [b.innerText, lines, b.scrollWidth <= b.clientWidth + 1];
+      }));
+      assert.deepEqual(figures, [[Core.money(1827000.75), 1, true], ['2', 1, true], ['3', 1, true]], `${size.width} px`);
+    }
+  });
+});
+
 test('a month of sales lists the newest 500, with the screenshots of the pane', async () => {
   const data = monthOfSales(2024, 3);
   const march = data.sales;
